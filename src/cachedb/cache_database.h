@@ -1,0 +1,67 @@
+// The caches of the loaded GPX file with the file's header values, the text
+// store for long texts and the loader's per-load bookkeeping. At most one
+// database is active; the loader's callbacks write into the active one.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cachedb/geocache.h"
+#include "persist/date_record.h"
+
+class CacheDatabase {
+ public:
+  // Result of load().
+  enum LoadResult { LoadOpenFailed = 0, LoadOk = 1, LoadParseFailed = 2 };
+
+  CacheDatabase();
+  ~CacheDatabase();
+  CacheDatabase(const CacheDatabase&) = delete;
+  CacheDatabase& operator=(const CacheDatabase&) = delete;
+
+  // Empties the database and reads the GPX file; returns 0, 1 or 2 and
+  // leaves the message of a failure in lastError().
+  int load(const std::string& path, bool textStoreEnabled);
+
+  size_t count() const { return caches.size(); }
+  // Cursor iteration; at the end first/next return a shared empty record.
+  Geocache& first(size_t& cursor);
+  Geocache& next(size_t& cursor);
+  bool atEnd(size_t cursor) const { return cursor >= caches.size(); }
+
+  bool storeLongTexts() const { return storeLongTexts_; }
+  void setStoreLongTexts(bool store) { storeLongTexts_ = store; }
+  bool textStoreEnabled() const { return textStoreEnabled_; }
+  const std::u16string& lastError() const { return lastError_; }
+
+  // True when the text is a text-store reference ("{@|~|#}&offset&length").
+  static bool isStoredText(const std::u16string& text);
+  // The UTF-8 bytes a reference points at; "Failed" when no store is open.
+  std::string readStoredText(const std::u16string& reference);
+  // The text itself, or the stored text converted, for a field that may hold
+  // a reference.
+  std::u16string resolveText(const std::u16string& text);
+
+  static CacheDatabase* activeDatabase();
+  static void setActiveDatabase(CacheDatabase* database);
+
+  std::vector<std::unique_ptr<Geocache>> caches;  // file order
+  double gpxVersion = 0;
+  std::u16string gpxCreator;
+  DateRecord gpxTime;
+  std::vector<std::u16string> countries;  // distinct, first appearance
+  std::vector<std::u16string> states;
+
+  // Loader state, used by the parser callbacks.
+  std::FILE* textStore = nullptr;
+  int32_t textStoreSize = 0;
+  Geocache* currentCache = nullptr;
+  std::string charData;
+  std::string context;
+  std::u16string lastError_;
+  bool storeLongTexts_ = false;
+  bool textStoreEnabled_ = true;
+};

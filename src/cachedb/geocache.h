@@ -1,0 +1,126 @@
+// The in-memory records of the loaded GPX data: one Geocache per `wpt`, with
+// its logs and travel bugs in file order, and the per-cache user state the
+// list needs (visibility, ignored, distance, compass point, field note, row).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "persist/date_record.h"
+
+class CStream;
+struct FieldNote;
+class WaypointList;
+
+class CacheLog {
+ public:
+  double latitude = 0;
+  double longitude = 0;
+  int32_t logId = 0;
+  DateRecord date;
+  std::u16string type;
+  std::u16string finder;
+  std::u16string text;  // or a text-store reference
+  bool textEncoded = false;
+
+  // Index in the log type table; 6 ("Other") for a text not in it.
+  int typeIndex() const;
+};
+
+class TravelBug {
+ public:
+  int32_t id = 0;
+  std::u16string reference;  // public code; the key travel bugs match by
+  std::u16string name;
+};
+
+class Geocache {
+ public:
+  Geocache();
+  virtual ~Geocache();
+  Geocache(const Geocache&) = default;
+  Geocache& operator=(const Geocache&) = default;
+
+  int32_t listIndex = -1;
+  double latitude = 0;
+  double longitude = 0;
+  DateRecord placedDate;
+  std::u16string code;
+  bool visible = false;
+  bool ignored = false;
+  int32_t cachedTypeIndex = -1;  // -1 until typeIndex() first runs
+  bool available = true;
+  bool archived = false;
+  bool shortDescriptionIsHtml = false;
+  bool longDescriptionIsHtml = false;
+  int32_t cacheId = 0;
+  double distance = 0;
+  double difficulty = 0;
+  double terrain = 0;
+  std::u16string symbol;
+  std::u16string type;
+  std::u16string container;
+  std::u16string name;
+  std::u16string placedBy;
+  std::u16string owner;
+  std::u16string country;
+  std::u16string state;
+  std::u16string shortDescription;  // or a text-store reference
+  std::u16string longDescription;   // or a text-store reference
+  std::u16string encodedHints;
+  std::u16string compassPoint;
+  FieldNote* fieldNote = nullptr;        // owned by the note store
+  WaypointList* waypoints = nullptr;     // owned by the user's cache list
+  std::vector<CacheLog> logs;            // file order, newest first
+  std::vector<TravelBug> travelBugs;     // file order
+
+  // Restores the scalar defaults.
+  void reset();
+
+  // Cache type index 0..9 (4 for a type not in the table); cached.
+  int typeIndex();
+  // Container index 0..6 (0 for a text not in the table).
+  int containerIndex() const;
+
+  // Derived user states.
+  bool isFound() const { return !symbol.empty(); }
+  bool isDisabled() const { return !available; }
+  bool hasFieldNote() const { return fieldNote != nullptr; }
+  bool hasTravelBugs() const { return !travelBugs.empty(); }
+  // The first characters of owner, as many as alias has, equal alias
+  // ignoring case; false for an empty alias.
+  bool isOwnedBy(const std::u16string& alias) const;
+
+  CacheLog& addLog(CacheLog log = {});
+  TravelBug& addTravelBug(TravelBug tb = {});
+  // Removes the first travel bug whose reference equals tb.reference.
+  void removeTravelBug(const TravelBug& tb);
+  size_t travelBugCount() const { return travelBugs.size(); }
+
+  // Log cursor: currentLog() is the log last added or reached; null when none.
+  CacheLog* firstLog();
+  CacheLog* nextLog();
+  bool atLogsEnd() const;
+  CacheLog* currentLog();
+  TravelBug* firstTravelBug();
+  TravelBug* nextTravelBug();
+  bool atTravelBugsEnd() const;
+  TravelBug* currentTravelBug();
+
+  // "Never" without logs, else the first log's date as "%i-%02i-%02i".
+  std::u16string lastLogDateText() const;
+
+  // The stream record of the user's own caches (defined with the personal
+  // data, which owns waypoint lists and notes of those caches).
+  void serialize(CStream& stream);
+
+  // The display names of the type and container tables.
+  static const std::u16string& typeText(int index);        // GPX type text
+  static const std::u16string& containerText(int index);   // GPX container text
+
+ private:
+  size_t logCursor_ = 0;       // == logs.size() when past the end / none
+  size_t travelBugCursor_ = 0;
+};

@@ -1,0 +1,38 @@
+// Text helpers shared by every subsystem: UTF-8 and UTF-16 conversion, the
+// trimming and line-break conversions, ROT13, the two date formats and the
+// MD5 text form. All functions are pure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "persist/date_record.h"
+
+// UTF-8 to UTF-16; every invalid byte sequence becomes U+FFFD and the rest of
+// the text is kept.
+std::u16string fromUtf8(std::string_view utf8);
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string toUtf8(std::u16string_view utf16);
+
+// Removes tab, CR, LF, backspace and blank from both ends.
+std::u16string trimmed(std::u16string_view text);
+// LF becomes "<br>" (or "<BR>" when upperCase); CR is dropped.
+std::u16string lfToBr(std::u16string_view text, bool upperCase = false);
+// LF becomes CR LF.
+std::u16string lfToCrLf(std::u16string_view text);
+// "<br>" and "<BR>" become CR LF.
+std::u16string brToCrLf(std::u16string_view text);
+// ROT13 of the ASCII letters; everything else is kept.
+std::u16string rot13(std::u16string_view text);
+
+// "%i-%02i-%02i" of year, month, day.
+std::u16string formatDate(const DateRecord& date);
+// "%i-%02i-%02i, %02i:%02i:%02i".
+std::u16string formatDateTime(const DateRecord& date);
+
+// MD5 (RFC 1321) of the bytes as 32 lowercase hexadecimal digits.
+std::string md5Hex(const void* data, size_t size);
+// MD5 text form of a date record's 16 bytes (fields in order, little-endian),
+// the name of generated pages.
+std::string md5Hex(const DateRecord& date);
