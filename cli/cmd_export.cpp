@@ -1,0 +1,3 @@
+#include "commands.h"
+
+int runExport(const CliArgs&) { return usageError(); }

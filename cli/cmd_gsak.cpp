@@ -1,0 +1,3 @@
+#include "commands.h"
+
+int runGsak(const CliArgs&) { return usageError(); }

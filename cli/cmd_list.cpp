@@ -1,0 +1,3 @@
+#include "commands.h"
+
+int runList(const CliArgs&) { return usageError(); }

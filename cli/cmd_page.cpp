@@ -1,0 +1,3 @@
+#include "commands.h"
+
+int runPage(const CliArgs&) { return usageError(); }

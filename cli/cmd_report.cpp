@@ -1,0 +1,3 @@
+#include "commands.h"
+
+int runReport(const CliArgs&) { return usageError(); }

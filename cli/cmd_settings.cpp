@@ -1,0 +1,3 @@
+#include "commands.h"
+
+int runSettings(const CliArgs&) { return usageError(); }

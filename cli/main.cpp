@@ -1,0 +1,33 @@
+// kestrava-cli: the program's list, pages, reports and exports without a
+// window, through the same logic the list view uses.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+int usageError() {
+  std::fputs(
+      "usage: kestrava-cli list GPXFILE [--center LAT,LON] [--unit km|mi|nm] [--settings FILE]\n"
+      "       kestrava-cli settings [--settings FILE]\n"
+      "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE] [--settings FILE]\n"
+      "       kestrava-cli report GPXFILE [--out FILE] [--settings FILE]\n"
+      "       kestrava-cli export magellan|loc|ostia|pushpin GPXFILE [--out FILE] [--settings FILE]\n"
+      "                           [--center LAT,LON] [--unit km|mi|nm]\n"
+      "       kestrava-cli gsak [--out FILE] [--settings FILE]\n",
+      stderr);
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usageError();
+  const std::string command = argv[1];
+  const CliArgs args(argv + 2, argv + argc);
+  if (command == "list") return runList(args);
+  if (command == "settings") return runSettings(args);
+  if (command == "page") return runPage(args);
+  if (command == "report") return runReport(args);
+  if (command == "export") return runExport(args);
+  if (command == "gsak") return runGsak(args);
+  return usageError();
+}
