@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "persist/clock.h"
 #include "persist/date_record.h"
 
 class CStream;
@@ -16,7 +17,8 @@ struct FieldNote {
   int32_t type = FoundIt;
   double latitude = 0;
   double longitude = 0;
-  DateRecord time;  // creation time
+  DateRecord time = localNow();  // creation time; a note read from an old
+                                 // record without one keeps this
 
   // The note record (version 101): text, type, latitude, longitude, time.
   void Serialize(CStream& stream);
