@@ -1,0 +1,191 @@
+// The cache list without a window: it owns every long-lived object of a run
+// (database, centre, filters, notes, the user's lists, export locations,
+// report options, columns), loads and saves the settings file, loads GPX
+// files and turns the visible caches into sorted rows of cell texts and
+// images. The Qt list view draws these rows; the command-line tool prints
+// them. Message boxes and the wait cursor go through the Platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cachedb/cache_database.h"
+#include "cachelist/list_column.h"
+#include "fieldnotes/field_note_store.h"
+#include "fieldnotes/field_notes_report_options.h"
+#include "filters/cache_filter.h"
+#include "geo/coordinate.h"
+
+class CacheListsFilter;
+class ExportLocationList;
+class MyCacheList;
+class MyTravelBugList;
+class Platform;
+class WaypointList;
+
+// One cell of a row: an image index of the list's icon strip, or a text.
+struct ListCell {
+  int image = -1;  // >= 0 for image cells ("Type", "TB", "Note", "Found")
+  std::u16string text;
+};
+
+// One row: the cache it shows and one cell per visible column, in the order
+// the columns are shown; cells[0] is always the "Type" image.
+struct ListRow {
+  Geocache* cache = nullptr;
+  size_t databaseOrder = 0;  // position among the listed caches when filled
+  std::vector<ListCell> cells;
+};
+
+// Images of the list's icon strip (21 images of 12 x 12 pixels).
+enum ListImage : int {
+  kTravelBugImage = 10,
+  kBlankImage = 11,
+  kNoteImage = 12,           // field note of type "note"
+  kFoundItNoteImage = 13,
+  kDidNotFindNoteImage = 14,
+  kArchiveNoteImage = 15,
+  kFoundImage = 17,
+  kOwnCacheImage = 18,
+  kArchivedImage = 19,
+  kUnavailableImage = 20,
+};
+
+class CacheListModel {
+ public:
+  struct Options {
+    // False for the command-line tool: it never writes the settings file,
+    // the ".bad" copy or "/DefaultGpxFile.txt", and never deletes that file.
+    bool writeProgramFiles = true;
+    // The settings file; empty means CPath().Combine("/Config/Kestrava.dat").
+    std::string settingsPath;
+  };
+
+  enum class SettingsLoad {
+    NoFile,    // no settings file: defaults
+    Loaded,    // read (an empty file reads as defaults too)
+    Unreadable // could not be opened or failed its digest: defaults
+  };
+
+  explicit CacheListModel(Platform& platform);
+  CacheListModel(Platform& platform, Options options);
+  ~CacheListModel();
+  CacheListModel(const CacheListModel&) = delete;
+  CacheListModel& operator=(const CacheListModel&) = delete;
+
+  // --- settings file ---
+  const std::string& settingsPath() const { return settingsPath_; }
+  // Reads every item the file's settings version holds; items not read keep
+  // their defaults. A file that fails its digest is remembered so that the
+  // first save keeps it beside the new one as "<settings>.bad".
+  SettingsLoad loadSettings();
+  // Writes the whole file and clears settingsDirty; false when it failed or
+  // when this model does not write program files.
+  bool saveSettings();
+  // Saves when settingsDirty is set (the 30-second timer's job).
+  void saveSettingsIfDirty();
+
+  // --- GPX loading and the list ---
+  // The whole load: empties and refills the database, attaches notes,
+  // reconciles travel bugs, marks ignored caches, computes distances, fills
+  // and sorts the rows, remembers the path. Returns the loader's result
+  // (CacheDatabase::LoadOpenFailed, LoadOk, LoadParseFailed); failures are
+  // shown in a message box and leave no rows.
+  int loadGpx(const std::string& path);
+  // Applies the filters and rebuilds every row in database order; shows
+  // "Empty GPX File." or "No Cache Matches Your Criteria." when no row results.
+  void fillList();
+  // Sorts by "Dist." ascending.
+  void sortByDistance();
+  // A header tap: reverses the direction of the column with this caption and
+  // sorts by it. False when no column has the caption.
+  bool sortByColumnHeader(const std::u16string& header);
+  // Sorts the rows by the column at sortColumn with its direction; equal keys
+  // keep the order the rows were filled in (database order).
+  void sort();
+  // updateDistances when asked, then fillList and sortByDistance.
+  void refresh(bool updateDistancesToo);
+  void markDirty() { settingsDirty = true; }
+
+  const std::vector<ListRow>& rows() const { return rows_; }
+  void clearRows() { rows_.clear(); }
+  // The row showing the cache, or -1.
+  int rowOf(const Geocache* cache) const;
+  // Recomputes the cells of one row (after a note or travel bug change).
+  void refreshRow(size_t row);
+  // Removes one row (an ignored cache's row goes without a refill).
+  void removeRow(size_t row);
+
+  // The cells the visible columns show for a cache; gives an empty or
+  // line-break name the name "Geocache" (the record itself changes).
+  std::vector<ListCell> cellsFor(Geocache& cache) const;
+  // The "Found" image: archived 19, unavailable 20, found 17, own cache 18,
+  // else blank 11.
+  int foundImage(const Geocache& cache) const;
+  static int noteImage(const Geocache& cache);
+
+  // Indexes into `columns` of the shown columns, in order; the first column
+  // ("Type") is always shown.
+  std::vector<size_t> visibleColumns() const;
+  // The position among the shown columns of the column with that id, or -1.
+  int visibleColumnPosition(int32_t columnId) const;
+  // Index into `columns` of the column with that caption, or -1.
+  int columnIndexOf(const std::u16string& header) const;
+
+  // --- files of the program folder ---
+  static std::string defaultGpxFilePath();  // <folder>/DefaultGpxFile.txt
+  // Writes gpxPath there (UTF-16LE, no byte-order mark, no terminator), or
+  // deletes the file; both do nothing when program files are not written.
+  void writeDefaultGpxFile();
+  void deleteDefaultGpxFile();
+  // <folder>/Docs/<MD5 of the local date record>.html: the name of a new
+  // cache page or report.
+  static std::string newPageFilePath();
+
+  // --- owned objects ---
+  Platform& platform() { return platform_; }
+  CacheDatabase& database() { return database_; }
+  FilterManager& filters() { return filters_; }
+  CacheListsFilter* cacheListsFilter() const;  // filter id 3
+  FieldNoteStore& fieldNotes() { return fieldNotes_; }
+  MyTravelBugList& travelBugs() { return *travelBugs_; }
+  MyCacheList& myCaches() { return *myCaches_; }
+  WaypointList& bookmarks() { return *bookmarks_; }
+  ExportLocationList& exportLocations() { return *exportLocations_; }
+  FieldNotesReportOptions& reportOptions() { return reportOptions_; }
+
+  Coordinate centre;
+  std::vector<ListColumn> columns;
+  int sortColumn = -1;  // index into columns
+  std::u16string userAlias;
+  bool doubleTapOpensPage = false;
+  bool autoReloadLastFile = true;
+  bool settingsDirty = false;
+  std::string gpxPath;
+  std::string cachePagePath;
+  std::string reportPagePath;
+
+  // The settings version the program writes.
+  static constexpr int32_t kSettingsVersion = 106;
+
+ private:
+  void serializeSettings(class CStream& stream, int32_t& version);
+  void reconcileTravelBugs();
+  void keepUnreadableSettings();
+
+  Platform& platform_;
+  Options options_;
+  std::string settingsPath_;
+  CacheDatabase database_;
+  FilterManager filters_;
+  FieldNoteStore fieldNotes_;
+  std::unique_ptr<MyTravelBugList> travelBugs_;
+  std::unique_ptr<MyCacheList> myCaches_;
+  std::unique_ptr<WaypointList> bookmarks_;
+  std::unique_ptr<ExportLocationList> exportLocations_;
+  FieldNotesReportOptions reportOptions_;
+  std::vector<ListRow> rows_;
+  bool keepBadSettingsOnSave_ = false;
+};
