@@ -70,15 +70,23 @@ class CStream {
   size_t Write(std::FILE* file, const void* bytes, size_t count);
   size_t Read(std::FILE* file, void* bytes, size_t count);
 
-  std::vector<std::u16string> records_;
   Md5 digest_;
+  // The digest text once Save has finished the running digest, so a second
+  // Save writes the same header.
+  std::string finishedDigest_;
   std::u16string descriptor_;
-  std::u16string scratch_;
   char16_t savedUnit_ = 0;
+  // While writing: every record back to back. After a load: the body plus a
+  // terminating zero unit, values exposed in place.
   std::vector<char16_t> body_;
   char16_t* cursor_ = nullptr;
   uint32_t bodyLength_ = 0;
   int32_t valueLength_ = 0;
   uint32_t magic_ = 0x0000FFFE;
+  // Bytes of the file still unread during Load; a header or body asking for
+  // more than this is cut short.
+  uint64_t unreadBytes_ = 0;
+  bool readShort_ = false;
+  bool headerFailed_ = false;
   bool writing_ = false;
 };

@@ -1,0 +1,38 @@
+#include "persist/clock.h"
+
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+std::function<DateRecord()>& testClock() {
+  static std::function<DateRecord()> clock;
+  return clock;
+}
+
+}  // namespace
+
+DateRecord localNow() {
+  if (testClock()) {
+    return testClock()();
+  }
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  DateRecord date;
+  date.year = static_cast<uint16_t>(local.tm_year + 1900);
+  date.month = static_cast<uint16_t>(local.tm_mon + 1);
+  date.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
+  date.day = static_cast<uint16_t>(local.tm_mday);
+  date.hour = static_cast<uint16_t>(local.tm_hour);
+  date.minute = static_cast<uint16_t>(local.tm_min);
+  date.second = static_cast<uint16_t>(local.tm_sec);
+  date.milliseconds = static_cast<uint16_t>(millis < 0 ? 0 : millis);
+  return date;
+}
+
+void setClockForTesting(std::function<DateRecord()> clock) { testClock() = std::move(clock); }

@@ -1,0 +1,165 @@
+#include "persist/text_util.h"
+
+#include <utf8.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "persist/md5.h"
+
+namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+}
+
+bool isTrimmed(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n' || c == u'\b' || c == u' '; }
+
+std::u16string widenAscii(const char* text, int length) {
+  return std::u16string(text, text + std::max(length, 0));
+}
+
+void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+  size_t position = 0;
+  while ((position = text.find(from, position)) != std::u16string::npos) {
+    text.replace(position, from.size(), to);
+    position += to.size();
+  }
+}
+
+}  // namespace
+
+std::u16string fromUtf8(std::string_view utf8) {
+  // GPX text is mostly ASCII: widen it without decoding.
+  if (isAscii(utf8)) {
+    return std::u16string(utf8.begin(), utf8.end());
+  }
+  std::u16string result;
+  result.reserve(utf8.size());
+  if (utf8::find_invalid(utf8.begin(), utf8.end()) == utf8.end()) {
+    utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), std::back_inserter(result));
+    return result;
+  }
+  std::string repaired;
+  repaired.reserve(utf8.size() + 8);
+  utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(repaired));
+  utf8::unchecked::utf8to16(repaired.begin(), repaired.end(), std::back_inserter(result));
+  return result;
+}
+
+std::string toUtf8(std::u16string_view utf16) {
+  std::string result;
+  result.reserve(utf16.size());
+  auto out = std::back_inserter(result);
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t unit = utf16[i];
+    if (unit < 0x80) {
+      result.push_back(static_cast<char>(unit));
+      continue;
+    }
+    uint32_t codePoint = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      codePoint = 0x10000 + ((unit - 0xD800u) << 10) + (utf16[i + 1] - 0xDC00u);
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      codePoint = 0xFFFD;
+    }
+    out = utf8::unchecked::append(codePoint, out);
+  }
+  return result;
+}
+
+std::u16string trimmed(std::u16string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && isTrimmed(text[begin])) {
+    ++begin;
+  }
+  while (end > begin && isTrimmed(text[end - 1])) {
+    --end;
+  }
+  return std::u16string(text.substr(begin, end - begin));
+}
+
+std::u16string lfToBr(std::u16string_view text, bool upperCase) {
+  const std::u16string_view tag = upperCase ? u"<BR>" : u"<br>";
+  std::u16string result;
+  result.reserve(text.size() + 16);
+  for (char16_t c : text) {
+    if (c == u'\r') {
+      continue;
+    }
+    if (c == u'\n') {
+      result.append(tag);
+    } else {
+      result.push_back(c);
+    }
+  }
+  return result;
+}
+
+std::u16string lfToCrLf(std::u16string_view text) {
+  // CR is dropped first so that a CR LF already present stays one break.
+  std::u16string result;
+  result.reserve(text.size() + 16);
+  for (char16_t c : text) {
+    if (c == u'\r') {
+      continue;
+    }
+    if (c == u'\n') {
+      result.push_back(u'\r');
+    }
+    result.push_back(c);
+  }
+  return result;
+}
+
+std::u16string brToCrLf(std::u16string_view text) {
+  std::u16string result(text);
+  replaceAll(result, u"<br>", u"\r\n");
+  replaceAll(result, u"<BR>", u"\r\n");
+  return result;
+}
+
+std::u16string rot13(std::u16string_view text) {
+  std::u16string result(text);
+  for (char16_t& c : result) {
+    if (c >= u'a' && c <= u'z') {
+      c = static_cast<char16_t>(u'a' + (c - u'a' + 13) % 26);
+    } else if (c >= u'A' && c <= u'Z') {
+      c = static_cast<char16_t>(u'A' + (c - u'A' + 13) % 26);
+    }
+  }
+  return result;
+}
+
+std::u16string formatDate(const DateRecord& date) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%i-%02i-%02i", date.year, date.month, date.day);
+  return widenAscii(text, length);
+}
+
+std::u16string formatDateTime(const DateRecord& date) {
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%i-%02i-%02i, %02i:%02i:%02i", date.year, date.month,
+                                   date.day, date.hour, date.minute, date.second);
+  return widenAscii(text, length);
+}
+
+std::string md5Hex(const void* data, size_t size) {
+  Md5 md5;
+  md5.update(data, size);
+  return md5.finishHex();
+}
+
+std::string md5Hex(const DateRecord& date) {
+  const uint16_t fields[] = {date.year, date.month, date.dayOfWeek, date.day,
+                             date.hour, date.minute, date.second,   date.milliseconds};
+  unsigned char bytes[sizeof fields];
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    bytes[2 * i] = static_cast<unsigned char>(fields[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<unsigned char>(fields[i] >> 8);
+  }
+  return md5Hex(bytes, sizeof bytes);
+}
