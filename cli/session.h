@@ -1,0 +1,90 @@
+// The set-up every kestrava-cli command shares: its options, a console
+// Platform, and a CacheListModel that reads the user's settings and loads a
+// GPX file exactly as the list view does, so the tool lists, exports and
+// reports what the program would.
+//
+// The tool never writes the settings file, "DefaultGpxFile.txt" or a ".bad"
+// copy (the model is built with writeProgramFiles = false). Commands must not
+// change the user's saved state either (for instance, never delete notes).
+//
+// Typical use:
+//   SessionArgs options;
+//   if (!parseSessionArgs(args, {"--out"}, true, options) || options.positional.size() != 1)
+//     return usageError();
+//   CliSession session(options);
+//   if (int status = session.loadSettings()) return status;
+//   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
+//   ... session.model().rows() ...
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cachelist/cache_list_model.h"
+#include "commands.h"
+#include "platform/platform.h"
+
+// Message boxes print their text (only the text, one line) on stderr and
+// answer OK; file dialogs choose nothing; documents are not opened.
+class ConsolePlatform : public Platform {
+ public:
+  DialogResult messageBox(const std::u16string& text, const std::u16string& title,
+                          MessageIcon icon, MessageButtons buttons) override;
+  std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+  std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  void openDocument(const std::string& pathOrUrl) override;
+  void beginWaitCursor() override {}
+  void endWaitCursor() override {}
+  void raiseInputPanel() override {}
+  void lowerInputPanel() override {}
+
+  // Texts of the message boxes shown so far.
+  std::vector<std::u16string> shownTexts;
+};
+
+struct SessionArgs {
+  std::string settingsPath;                    // --settings FILE; empty: the program's own
+  std::optional<double> centerLatitude;        // --center LAT,LON (decimal degrees,
+  std::optional<double> centerLongitude;       //   north and east positive)
+  std::optional<double> unitDivisor;           // --unit km|mi|nm
+  std::map<std::string, std::string> values;   // the command's own "--name VALUE" options
+  std::vector<std::string> positional;         // everything else, in order
+};
+
+// Splits the arguments. `commandOptions` names the command's own options that
+// take a value (e.g. {"--out", "--template"}); --center and --unit are
+// accepted only when `allowCenterAndUnit`. False on wrong usage: an unknown
+// option, a missing or malformed value, or an option given twice.
+bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& commandOptions,
+                      bool allowCenterAndUnit, SessionArgs& out);
+
+// Parses "LAT,LON" in decimal degrees; latitude within +-90, longitude within +-180.
+bool parseCenter(const std::string& text, double& latitude, double& longitude);
+// "km", "mi" or "nm" to the unit's divisor.
+std::optional<double> parseUnit(const std::string& text);
+
+class CliSession {
+ public:
+  explicit CliSession(const SessionArgs& args);
+
+  // Reads the settings: --settings FILE, else the program folder's
+  // Config/Kestrava.dat when it exists, else defaults (centre 0,0 in
+  // statute miles). Then --center and --unit override for this run.
+  // Returns 0, or 2 after a message on stderr when a --settings file does not
+  // exist. A file that fails its digest check reads as defaults with a
+  // warning on stderr.
+  int loadSettings();
+  // The model's loadGpx; a failure's text has already gone to stderr.
+  int loadGpx(const std::string& path);
+
+  CacheListModel& model() { return model_; }
+  ConsolePlatform& platform() { return platform_; }
+  const SessionArgs& args() const { return args_; }
+
+ private:
+  SessionArgs args_;
+  ConsolePlatform platform_;
+  CacheListModel model_;
+};
