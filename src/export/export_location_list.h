@@ -1,0 +1,43 @@
+// The output path of every export kind, keyed by its display name. The list
+// view starts with the five defaults (AddDefaults) and replaces them by the
+// stored list when it reads the settings; writers look their path up by name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CStream;
+
+// Display names of the export locations; also the keys GetPath looks up.
+inline constexpr char16_t kMagellanLocationName[] = u"Magellan GPS Wpts";
+inline constexpr char16_t kLocLocationName[] = u"Topographix .LOC Wpts";
+inline constexpr char16_t kGsakLocationName[] = u"GSAK Notes";
+inline constexpr char16_t kOstiaLocationName[] = u"Pharos Ostia6 Wpts";
+inline constexpr char16_t kPushPinLocationName[] = u"MS Street & Trips Push Pins";
+
+struct ExportLocation {
+  std::u16string name;      // display name and key
+  std::u16string path;      // full path of the output file (UTF-16 of the UTF-8 path)
+  std::u16string reserved;  // always empty; kept and persisted
+};
+
+class ExportLocationList {
+ public:
+  // Appends the five default locations in the export folder (CPath's
+  // GetExportDir), in the order Magellan, LOC, GSAK, Ostia, push pins.
+  void AddDefaults();
+  // Appends {name, folder + "/" + fileName} unless a location of that name
+  // exists (exact comparison).
+  void AddDefault(const std::u16string& name, const std::u16string& folder, const std::u16string& fileName);
+  // The path of the first location of that name; empty when there is none.
+  std::u16string GetPath(const std::u16string& name) const;
+  // The first location of that name, or null (the export locations dialog
+  // changes its path).
+  ExportLocation* Find(const std::u16string& name);
+
+  // int 100, unsigned count, then per location int 100, name, path,
+  // reserved. Reading empties the list first.
+  void Serialize(CStream& stream);
+
+  std::vector<ExportLocation> locations;  // display order of the settings file
+};

@@ -1,0 +1,49 @@
+// The base of the waypoint writers: one output file, opened, written one
+// cache at a time and closed. The bytes go to a temporary file beside the
+// path that replaces the path only when every write and the close succeeded,
+// so a failed export never leaves a file that looks complete.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class Geocache;
+
+class WaypointExporter {
+ public:
+  WaypointExporter() = default;
+  // Discards a file that was not closed: an unfinished export is no export.
+  virtual ~WaypointExporter();
+  WaypointExporter(const WaypointExporter&) = delete;
+  WaypointExporter& operator=(const WaypointExporter&) = delete;
+
+  // Closes any open file first (virtually), then creates the output; returns
+  // the file, or null when it cannot be created (failed() is then true).
+  virtual std::FILE* Open(const std::string& path);
+  // Finishes the file: flushes it and moves it to its path.
+  virtual void Close();
+  // Writes one cache; writes nothing while no file is open.
+  virtual void Write(const Geocache& cache) = 0;
+
+  // After Close: true when the output could not be created or written.
+  bool failed() const { return failed_; }
+  // The system error number of the failure (0 for an empty path).
+  int errorCode() const { return errorCode_; }
+  const std::string& path() const { return path_; }
+
+  std::FILE* file = nullptr;
+
+ protected:
+  // Appends bytes to the file; the first failed write marks the export failed.
+  void put(std::string_view bytes);
+
+ private:
+  void fail(int errorCode, const char* what);
+  void discard();
+
+  std::string path_;
+  std::string temporaryPath_;
+  bool failed_ = false;
+  int errorCode_ = 0;
+};
