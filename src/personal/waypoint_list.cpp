@@ -1,0 +1,66 @@
+#include "personal/waypoint_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "persist/stream.h"
+
+namespace {
+constexpr int32_t kRecordVersion = 100;
+}  // namespace
+
+int32_t Waypoint::Serialize(CStream& stream) {
+  if (stream.IsWriting()) {
+    stream.Put(kRecordVersion);
+    stream.Put(latitude);
+    stream.Put(longitude);
+    stream.Put(name);
+    stream.Put(comment);
+    return kRecordVersion;
+  }
+  int32_t version = 0;
+  stream.Get(version);
+  if (version < kRecordVersion) return version;
+  stream.Get(latitude);
+  stream.Get(longitude);
+  stream.Get(name);
+  stream.Get(comment);
+  return version;
+}
+
+WaypointList::WaypointList() = default;
+WaypointList::~WaypointList() = default;
+
+Waypoint* WaypointList::Append(std::unique_ptr<Waypoint> waypoint) {
+  if (!waypoint) return nullptr;
+  waypoints_.push_back(std::move(waypoint));
+  return waypoints_.back().get();
+}
+
+void WaypointList::Remove(Waypoint* waypoint) {
+  auto found = std::find_if(waypoints_.begin(), waypoints_.end(),
+                            [waypoint](const auto& held) { return held.get() == waypoint; });
+  if (found != waypoints_.end()) waypoints_.erase(found);
+}
+
+void WaypointList::Serialize(CStream& stream) {
+  if (stream.IsWriting()) {
+    stream.Put(kRecordVersion);
+    stream.Put(static_cast<uint32_t>(waypoints_.size()));
+    for (const auto& waypoint : waypoints_) waypoint->Serialize(stream);
+    return;
+  }
+  waypoints_.clear();
+  int32_t version = 0;
+  stream.Get(version);
+  if (version < kRecordVersion) return;
+  int32_t count = 0;
+  stream.GetLong(count);
+  for (int32_t i = 0; i < count; ++i) {
+    auto waypoint = std::make_unique<Waypoint>();
+    // The writer never puts a zero version: it is what reading past the end
+    // of the data yields, so a damaged count cannot run on without bound.
+    if (waypoint->Serialize(stream) == 0) return;
+    waypoints_.push_back(std::move(waypoint));
+  }
+}
