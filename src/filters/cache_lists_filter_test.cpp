@@ -1,0 +1,331 @@
+#include "filters/cache_lists_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cachedb/cache_database.h"
+#include "cachedb/geocache.h"
+#include "fieldnotes/field_note.h"
+#include "persist/stream.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int kNoNote = -1;
+
+struct MatchCase {
+  const char* description;
+  // settings
+  bool showIgnored;
+  bool hideFound;
+  bool hideUnavailable;
+  bool useShowOnly;
+  int32_t showOnlyMode;
+  // cache
+  bool ignored;
+  const char16_t* symbol;
+  int noteType;
+  bool available;
+  bool archived;
+  bool expected;
+};
+
+const MatchCase kMatchCases[] = {
+    {"defaults pass a plain cache", false, false, false, false, 0, false, u"", kNoNote, true, false, true},
+    {"defaults hide an ignored cache", false, false, false, false, 0, true, u"", kNoNote, true, false, false},
+    {"defaults pass found and archived caches", false, false, false, false, 0, false, u"Geocache Found", 0, true, true,
+     true},
+    {"showIgnored alone passes everything", true, false, false, false, 0, true, u"Geocache Found", 0, false, true,
+     true},
+    {"hideFound hides a cache with a symbol", false, true, false, false, 0, false, u"Geocache Found", kNoNote, true,
+     false, false},
+    {"hideFound hides a cache whose note is found it", false, true, false, false, 0, false, u"", 0, true, false,
+     false},
+    {"hideFound passes a cache whose note is did not find", false, true, false, false, 0, false, u"", 1, true, false,
+     true},
+    {"hideFound passes a cache with no symbol and no note", false, true, false, false, 0, false, u"", kNoNote, true,
+     false, true},
+    {"hideUnavailable hides an archived cache", false, false, true, false, 0, false, u"", kNoNote, true, true, false},
+    {"hideUnavailable hides a disabled cache", false, false, true, false, 0, false, u"", kNoNote, false, false,
+     false},
+    {"hideUnavailable passes an available cache", false, false, true, false, 0, false, u"", kNoNote, true, false,
+     true},
+    {"show only found shows an ignored found cache", false, false, false, true, 0, true, u"Geocache Found", kNoNote,
+     true, false, true},
+    {"show only found ignores the hide options", false, true, true, true, 0, false, u"", 0, false, true, true},
+    {"show only found hides a cache with only a plain note", false, false, false, true, 0, false, u"", 2, true, false,
+     false},
+    {"show only notes shows an ignored cache with a note", false, false, false, true, 1, true, u"", 2, true, false,
+     true},
+    {"show only notes hides a found cache without a note", false, false, false, true, 1, false, u"Geocache Found",
+     kNoNote, true, false, false},
+    {"any mode but 0 means notes", false, false, false, true, 7, false, u"", 3, true, false, true},
+};
+
+TEST(CacheListsFilter, MatchesFollowsTheAttributeRules) {
+  for (const MatchCase& c : kMatchCases) {
+    SCOPED_TRACE(c.description);
+    CacheListsFilter filter;
+    filter.showIgnored = c.showIgnored;
+    filter.hideFound = c.hideFound;
+    filter.hideUnavailable = c.hideUnavailable;
+    filter.useShowOnly = c.useShowOnly;
+    filter.showOnlyMode = c.showOnlyMode;
+    Geocache cache;
+    cache.ignored = c.ignored;
+    cache.symbol = c.symbol;
+    cache.available = c.available;
+    cache.archived = c.archived;
+    FieldNote note;
+    if (c.noteType != kNoNote) {
+      note.type = c.noteType;
+      cache.fieldNote = &note;
+    }
+    EXPECT_EQ(filter.Matches(cache), c.expected);
+  }
+}
+
+TEST(CacheListsFilter, StartsEnabledWithItsIdAndName) {
+  CacheListsFilter filter;
+  EXPECT_EQ(filter.GetId(), 3);
+  EXPECT_EQ(filter.GetName(), u"Cache Attributes");
+  EXPECT_TRUE(filter.IsEnabled());
+}
+
+TEST(CacheListsFilter, IgnoringTheSameCacheTwiceStoresItsIdOnce) {
+  CacheListsFilter filter;
+  Geocache cache;
+  cache.cacheId = 1234;
+
+  filter.Ignore(cache);
+  filter.Ignore(cache);
+
+  EXPECT_TRUE(cache.ignored);
+  EXPECT_TRUE(filter.IsIgnored(1234));
+  EXPECT_FALSE(filter.IsIgnored(1235));
+  EXPECT_EQ(filter.ignoredIds(), std::vector<int32_t>{1234});
+}
+
+TEST(CacheListsFilter, IgnoreHidesTheCacheEvenWhileTheFilterIsDisabled) {
+  CacheListsFilter filter;
+  filter.SetEnabled(false);
+  Geocache cache;
+  cache.visible = true;
+
+  filter.Ignore(cache);
+
+  EXPECT_FALSE(cache.visible);
+}
+
+TEST(CacheListsFilter, IgnoreKeepsTheCacheVisibleWhenIgnoredCachesAreShown) {
+  CacheListsFilter filter;
+  filter.showIgnored = true;
+  Geocache cache;
+
+  filter.Ignore(cache);
+
+  EXPECT_TRUE(cache.visible);
+}
+
+TEST(CacheListsFilter, UnignoreClearsTheMarkAndShowsTheCache) {
+  CacheListsFilter filter;
+  Geocache cache;
+  cache.cacheId = 77;
+  filter.Ignore(cache);
+
+  filter.Unignore(cache);
+
+  EXPECT_FALSE(cache.ignored);
+  EXPECT_TRUE(cache.visible);
+  EXPECT_FALSE(filter.IsIgnored(77));
+}
+
+TEST(CacheListsFilter, IgnoredEntriesListOnlyLoadedIgnoredCaches) {
+  CacheListsFilter filter;
+  CacheDatabase database;
+  for (auto [code, name, id] : {std::tuple{u"GC2", u"Zebra", 2}, {u"GC1", u"Árbol", 1}, {u"GC3", u"Kept", 3}}) {
+    database.caches.push_back(std::make_unique<Geocache>());
+    database.caches.back()->code = code;
+    database.caches.back()->name = name;
+    database.caches.back()->cacheId = id;
+  }
+  filter.Ignore(*database.caches[0]);
+  filter.Ignore(*database.caches[1]);
+  Geocache notLoaded;
+  notLoaded.cacheId = 99;
+  filter.Ignore(notLoaded);
+
+  auto entries = CacheListsFilter::ignoredEntries(database);
+
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].text, u"(GC2) Zebra");
+  EXPECT_EQ(entries[0].cache, database.caches[0].get());
+  EXPECT_EQ(entries[1].text, u"(GC1) Árbol");
+
+  filter.UnignoreAll(database);
+  EXPECT_TRUE(CacheListsFilter::ignoredEntries(database).empty());
+  EXPECT_EQ(filter.ignoredIds(), std::vector<int32_t>{99});
+}
+
+class CacheListsFilterStreamTest : public ::testing::Test {
+ protected:
+  std::string path() const { return program_.file("/settings.dat"); }
+  std::string savedBody(CStream& stream) {
+    EXPECT_TRUE(stream.Save(path()));
+    std::string bytes = readFileBytes(path());
+    std::string body;
+    for (size_t i = 80; i + 1 < bytes.size(); i += 2) body += bytes[i];
+    return body;
+  }
+  void load(CStream& in) { ASSERT_EQ(in.Load(path()), CStream::LoadResult::Loaded); }
+  // The base part of the filter as written by the current version.
+  static void putBase(CStream& out) {
+    out.Put(int32_t{100});
+    out.Put(u"Cache Attributes");
+    out.Put(true);
+    out.Put(int32_t{3});
+    out.Put(int32_t{100});
+    out.Put(int32_t{0});
+  }
+
+  ProgramFolder program_;
+};
+
+TEST_F(CacheListsFilterStreamTest, WritesTheVersion101Record) {
+  CacheListsFilter filter;
+  filter.showIgnored = true;
+  filter.useShowOnly = true;
+  filter.showOnlyMode = 1;
+  filter.hideUnavailable = true;
+  Geocache first, second;
+  first.cacheId = 5;
+  second.cacheId = -12;
+  filter.Ignore(first);
+  filter.Ignore(second);
+  CStream out;
+  out.SetWriting(true);
+
+  filter.Serialize(out);
+
+  EXPECT_EQ(savedBody(out),
+            "3=10016=Cache Attributes1=11=33=1001=0"  // base part
+            "3=101"                                   // own version
+            "1=11=01=11=1"                            // showIgnored, hideFound, useShowOnly, mode
+            "1=21=53=-12"                             // ids
+            "1=1");                                   // hideUnavailable
+}
+
+TEST_F(CacheListsFilterStreamTest, RoundTripRestoresEverySetting) {
+  CacheListsFilter filter;
+  filter.SetEnabled(false);
+  filter.hideFound = true;
+  filter.hideUnavailable = true;
+  filter.showOnlyMode = 1;
+  Geocache cache;
+  cache.cacheId = 31415;
+  filter.Ignore(cache);
+  CStream out;
+  out.SetWriting(true);
+  filter.Serialize(out);
+  ASSERT_TRUE(out.Save(path()));
+
+  CacheListsFilter read;
+  Geocache stale;
+  stale.cacheId = 1;
+  read.Ignore(stale);
+  CStream in;
+  load(in);
+  read.Serialize(in);
+
+  EXPECT_FALSE(read.IsEnabled());
+  EXPECT_FALSE(read.showIgnored);
+  EXPECT_TRUE(read.hideFound);
+  EXPECT_TRUE(read.hideUnavailable);
+  EXPECT_FALSE(read.useShowOnly);
+  EXPECT_EQ(read.showOnlyMode, 1);
+  EXPECT_EQ(read.ignoredIds(), std::vector<int32_t>{31415});
+}
+
+TEST_F(CacheListsFilterStreamTest, Version100RecordKeepsHideUnavailable) {
+  CStream out;
+  out.SetWriting(true);
+  putBase(out);
+  out.Put(int32_t{100});
+  out.Put(true);         // showIgnored
+  out.Put(true);         // hideFound
+  out.Put(false);        // useShowOnly
+  out.Put(int32_t{1});   // showOnlyMode
+  out.Put(uint32_t{2});
+  out.Put(int32_t{8});
+  out.Put(int32_t{9});
+  out.Put(int32_t{4242});  // the next record, not a setting
+  ASSERT_TRUE(out.Save(path()));
+  CacheListsFilter read;
+  read.hideUnavailable = true;
+
+  CStream in;
+  load(in);
+  read.Serialize(in);
+  int32_t next = 0;
+  in.Get(next);
+
+  EXPECT_TRUE(read.showIgnored);
+  EXPECT_TRUE(read.hideFound);
+  EXPECT_EQ(read.showOnlyMode, 1);
+  EXPECT_TRUE(read.hideUnavailable);
+  EXPECT_EQ(read.ignoredIds(), (std::vector<int32_t>{8, 9}));
+  EXPECT_EQ(next, 4242);
+}
+
+TEST_F(CacheListsFilterStreamTest, UnignoreRemovesOnlyTheFirstOccurrenceOfAStoredId) {
+  CStream out;
+  out.SetWriting(true);
+  putBase(out);
+  out.Put(int32_t{101});
+  out.Put(false);
+  out.Put(false);
+  out.Put(false);
+  out.Put(int32_t{0});
+  out.Put(uint32_t{3});
+  out.Put(int32_t{5});
+  out.Put(int32_t{7});
+  out.Put(int32_t{5});
+  out.Put(false);
+  ASSERT_TRUE(out.Save(path()));
+  CacheListsFilter read;
+  CStream in;
+  load(in);
+  read.Serialize(in);
+  Geocache cache;
+  cache.cacheId = 5;
+
+  read.Unignore(cache);
+
+  EXPECT_EQ(read.ignoredIds(), (std::vector<int32_t>{7, 5}));
+  EXPECT_TRUE(read.IsIgnored(5));
+}
+
+TEST_F(CacheListsFilterStreamTest, OwnRecordBelowVersion100EmptiesTheIdsAndReadsNothingElse) {
+  CStream out;
+  out.SetWriting(true);
+  putBase(out);
+  out.Put(int32_t{99});
+  out.Put(true);
+  ASSERT_TRUE(out.Save(path()));
+  CacheListsFilter read;
+  Geocache cache;
+  cache.cacheId = 3;
+  read.Ignore(cache);
+
+  CStream in;
+  load(in);
+  read.Serialize(in);
+
+  EXPECT_TRUE(read.ignoredIds().empty());
+  EXPECT_FALSE(read.showIgnored);
+}
+
+}  // namespace
