@@ -1,0 +1,104 @@
+#include "platform/qt_platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+
+QMessageBox::Icon qtIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Stop: return QMessageBox::Critical;
+    case MessageIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok: return QMessageBox::Ok;
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+DialogResult fromQtButton(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return DialogResult::Ok;
+    case QMessageBox::Yes: return DialogResult::Yes;
+    case QMessageBox::No: return DialogResult::No;
+    default: return DialogResult::Cancel;
+  }
+}
+
+QString fileFilter(const FileDialogRequest& request) {
+  QString pattern = toQString(request.pattern);
+  if (pattern.isEmpty()) return {};
+  QString name = toQString(request.filterName);
+  return name.isEmpty() ? pattern : name + " (" + pattern + ")";
+}
+
+std::optional<std::string> withDefaultExtension(const QString& chosen, const FileDialogRequest& request) {
+  if (chosen.isEmpty()) return std::nullopt;
+  QString path = chosen;
+  QString extension = toQString(request.defaultExtension);
+  if (!extension.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += "." + extension;
+  return path.toStdString();
+}
+
+}  // namespace
+
+DialogResult QtPlatform::messageBox(const std::u16string& text, const std::u16string& title, MessageIcon icon,
+                                    MessageButtons buttons) {
+  QMessageBox box(qtIcon(icon), toQString(title), toQString(text), qtButtons(buttons), mainWindow_);
+  box.setTextFormat(Qt::PlainText);
+  return fromQtButton(box.exec());
+}
+
+std::optional<std::string> QtPlatform::openFileDialog(const FileDialogRequest& request) {
+  QString chosen = QFileDialog::getOpenFileName(mainWindow_, toQString(request.title),
+                                                QString::fromStdString(request.initialPath), fileFilter(request));
+  return withDefaultExtension(chosen, request);
+}
+
+std::optional<std::string> QtPlatform::saveFileDialog(const FileDialogRequest& request) {
+  QFileDialog dialog(mainWindow_, toQString(request.title), QString::fromStdString(request.initialPath),
+                     fileFilter(request));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(toQString(request.defaultExtension));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return withDefaultExtension(dialog.selectedFiles().first(), request);
+}
+
+void QtPlatform::openDocument(const std::string& pathOrUrl) {
+  QString target = QString::fromStdString(pathOrUrl);
+  // Callers may quote a path as the shell's "open" verb expects.
+  if (target.size() >= 2 && target.startsWith('"') && target.endsWith('"')) target = target.mid(1, target.size() - 2);
+  QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
+  QDesktopServices::openUrl(url);
+}
+
+void QtPlatform::beginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtPlatform::endWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void QtPlatform::raiseInputPanel() {
+  if (QInputMethod* inputMethod = QGuiApplication::inputMethod()) inputMethod->show();
+}
+
+void QtPlatform::lowerInputPanel() {
+  if (QInputMethod* inputMethod = QGuiApplication::inputMethod()) inputMethod->hide();
+}
+
+int QtPlatform::runDialog(QDialog& dialog) { return dialog.exec(); }

@@ -1,0 +1,44 @@
+// The Platform of the Qt program: message boxes, file dialogs, the desktop's
+// default handlers, the wait cursor and the input panel on Qt Widgets.
+// Every modal dialog of the program runs through runDialog and every message
+// box through messageBox, so ScriptedQtPlatform can drive them in tests.
+#pragma once
+
+#include <QString>
+
+#include "platform/platform.h"
+
+class QDialog;
+class QWidget;
+
+class QtPlatform : public Platform {
+ public:
+  QtPlatform() = default;
+
+  DialogResult messageBox(const std::u16string& text, const std::u16string& title, MessageIcon icon,
+                          MessageButtons buttons) override;
+  std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+  std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  void openDocument(const std::string& pathOrUrl) override;
+  void beginWaitCursor() override;
+  void endWaitCursor() override;
+  void raiseInputPanel() override;
+  void lowerInputPanel() override;
+
+  // Runs a modal dialog and returns its QDialog result code.
+  virtual int runDialog(QDialog& dialog);
+
+  // The window message boxes and file dialogs are centred on.
+  void setMainWindow(QWidget* window) { mainWindow_ = window; }
+  QWidget* mainWindow() const { return mainWindow_; }
+
+ private:
+  QWidget* mainWindow_ = nullptr;
+};
+
+inline QString toQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::u16string toU16(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
