@@ -1,0 +1,141 @@
+#include "export/export_run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "cachedb/cache_database.h"
+#include "export/export_location_list.h"
+#include "export/loc_exporter.h"
+#include "export/magellan_exporter.h"
+#include "export/ostia_exporter.h"
+#include "export/push_pin_exporter.h"
+#include "fieldnotes/field_note_store.h"
+#include "persist/text_util.h"
+
+namespace {
+
+std::unique_ptr<WaypointExporter> makeExporter(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Magellan: return std::make_unique<MagellanExporter>();
+    case ExportKind::Loc: return std::make_unique<LocExporter>();
+    case ExportKind::Ostia: return std::make_unique<OstiaExporter>();
+    case ExportKind::PushPin: return std::make_unique<PushPinExporter>();
+    case ExportKind::GsakNotes: break;
+  }
+  return nullptr;
+}
+
+long countShown(const CacheDatabase& database) {
+  long shown = 0;
+  for (const auto& cache : database.caches) {
+    if (cache->visible) ++shown;
+  }
+  return shown;
+}
+
+std::u16string formatted(const char* format, long first, const std::string& path) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, first);
+  return fromUtf8(text) + fromUtf8(path);
+}
+
+}  // namespace
+
+const char16_t* exportLocationName(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Magellan: return kMagellanLocationName;
+    case ExportKind::Loc: return kLocLocationName;
+    case ExportKind::Ostia: return kOstiaLocationName;
+    case ExportKind::PushPin: return kPushPinLocationName;
+    case ExportKind::GsakNotes: return kGsakLocationName;
+  }
+  return u"";
+}
+
+ExportResult exportWaypoints(ExportKind kind, const CacheDatabase& database, const ExportLocationList& locations) {
+  return exportWaypointsTo(kind, database, toUtf8(locations.GetPath(exportLocationName(kind))));
+}
+
+ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, const std::string& path) {
+  ExportResult result;
+  result.kind = kind;
+  result.path = path;
+  result.shown = countShown(database);
+  std::unique_ptr<WaypointExporter> exporter = makeExporter(kind);
+  if (exporter == nullptr) {
+    result.failed = true;
+    return result;
+  }
+  if (kind == ExportKind::PushPin) {
+    static_cast<PushPinExporter&>(*exporter).pinCount = static_cast<int16_t>(result.shown);
+  }
+  if (exporter->Open(path) != nullptr) {
+    for (const auto& cache : database.caches) {
+      // The receiver's limit is tested before visibility: a run that reaches
+      // it is reported as limited even if no shown cache is left.
+      if (kind == ExportKind::Magellan && result.written >= MagellanExporter::kWaypointLimit) {
+        result.limited = true;
+        break;
+      }
+      if (!cache->visible) continue;
+      exporter->Write(*cache);
+      ++result.written;
+    }
+  }
+  exporter->Close();
+  if (exporter->failed()) {
+    result.failed = true;
+    result.errorCode = exporter->errorCode();
+    result.written = 0;
+    result.limited = false;
+  }
+  return result;
+}
+
+ExportResult exportGsakNotes(const FieldNoteStore& notes, const ExportLocationList& locations) {
+  return exportGsakNotesTo(notes, toUtf8(locations.GetPath(kGsakLocationName)));
+}
+
+ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& path) {
+  ExportResult result;
+  result.kind = ExportKind::GsakNotes;
+  result.path = path;
+  result.shown = static_cast<long>(notes.size());
+  if (notes.WriteGsakNotes(path)) {
+    result.written = result.shown;
+  } else {
+    result.failed = true;
+  }
+  return result;
+}
+
+ExportMessage exportMessage(const ExportResult& result) {
+  ExportMessage message;
+  if (result.kind == ExportKind::GsakNotes) {
+    if (result.failed) {
+      message.text = u"The notes could not be exported to GSAK.";
+      message.title = u"Export Failed";
+      message.isError = true;
+    } else {
+      message.text = formatted("%ld notes successfully written to ", result.written, result.path);
+      message.title = u"GSAK Export Successful";
+    }
+    return message;
+  }
+  if (result.failed) {
+    message.text = result.path.empty() ? u"The waypoints could not be exported: no file is set for this export."
+                                       : u"The waypoints could not be exported to " + fromUtf8(result.path) + u".";
+    message.title = u"Export Failed";
+    message.isError = true;
+    return message;
+  }
+  message.title = result.kind == ExportKind::Magellan ? u"GPS Export Complete" : u"Export Complete";
+  if (result.limited) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Successfully wrote %ld out of %ld waypoints to ", result.written, result.shown);
+    message.text = fromUtf8(text) + fromUtf8(result.path) + u" file due to GPSr limitation.";
+  } else {
+    message.text = formatted("Successfully wrote %ld waypoints to ", result.written, result.path);
+  }
+  return message;
+}
