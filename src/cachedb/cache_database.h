@@ -57,11 +57,17 @@ class CacheDatabase {
 
   // Loader state, used by the parser callbacks.
   std::FILE* textStore = nullptr;
-  int32_t textStoreSize = 0;
+  // Bytes written to the store: the offset of the next stored text. 64 bits
+  // so that a store past 2 GB still gives right references.
+  int64_t textStoreSize = 0;
   Geocache* currentCache = nullptr;
-  std::string charData;
-  std::string context;
+  std::string charData;     // character data since the last start tag
+  bool charDataCollected = false;  // any character data since construction
+  std::string context;      // "gpx", "wpt", "log" or "tb"
   std::u16string lastError_;
   bool storeLongTexts_ = false;
   bool textStoreEnabled_ = true;
+  bool textStoreAtEnd = true;          // the store's position is its end
+  bool textStoreFailureLogged = false; // the store could not be created
+  void* parser = nullptr;              // the expat parser during a load
 };

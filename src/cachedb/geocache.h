@@ -27,6 +27,8 @@ class CacheLog {
 
   // Index in the log type table; 6 ("Other") for a text not in it.
   int typeIndex() const;
+  // GPX text of a log type index 1..7; empty for any other index.
+  static const std::u16string& typeText(int index);
 };
 
 class TravelBug {
@@ -119,6 +121,10 @@ class Geocache {
   // The display names of the type and container tables.
   static const std::u16string& typeText(int index);        // GPX type text
   static const std::u16string& containerText(int index);   // GPX container text
+  // Name of a type index in the cache type filter, e.g. "Mystery/Puzzle Cache".
+  static const std::u16string& typeFilterName(int index);
+  // Label of a type index in the file statistics, e.g. "CITO".
+  static const std::u16string& typeStatisticsLabel(int index);
 
  private:
   size_t logCursor_ = 0;       // == logs.size() when past the end / none

@@ -1,0 +1,89 @@
+#include "cachedb/cache_database.h"
+
+#include <cstdlib>
+
+#include "cachedb/gpx_loader.h"
+#include "persist/text_util.h"
+
+namespace {
+
+CacheDatabase* activeDatabasePointer = nullptr;
+
+constexpr std::u16string_view kStoredTextMarker = u"{@|~|#}";
+// A reference is read from at most this many characters.
+constexpr size_t kReferenceLimit = 50;
+
+// The record first/next hand out past the end; callers test atEnd().
+Geocache& emptyCache() {
+  static Geocache empty;
+  empty = Geocache();
+  return empty;
+}
+
+}  // namespace
+
+CacheDatabase::CacheDatabase() {
+  if (activeDatabasePointer == nullptr) {
+    activeDatabasePointer = this;
+    GpxElementMap::registerStartRows();
+  }
+}
+
+CacheDatabase::~CacheDatabase() {
+  caches.clear();
+  if (textStore != nullptr) std::fclose(textStore);
+  if (activeDatabasePointer == this) {
+    GpxElementMap::clear();
+    activeDatabasePointer = nullptr;
+  }
+}
+
+Geocache& CacheDatabase::first(size_t& cursor) {
+  cursor = 0;
+  return atEnd(cursor) ? emptyCache() : *caches[cursor];
+}
+
+Geocache& CacheDatabase::next(size_t& cursor) {
+  if (cursor < caches.size()) ++cursor;
+  return atEnd(cursor) ? emptyCache() : *caches[cursor];
+}
+
+bool CacheDatabase::isStoredText(const std::u16string& text) {
+  return std::u16string_view(text).substr(0, kStoredTextMarker.size()) == kStoredTextMarker;
+}
+
+std::string CacheDatabase::readStoredText(const std::u16string& reference) {
+  if (textStore == nullptr) return "Failed";
+  std::string narrow;
+  for (size_t i = 0; i < reference.size() && i < kReferenceLimit; ++i) {
+    char16_t c = reference[i];
+    narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  // marker & offset & length
+  size_t firstSplit = narrow.find('&');
+  size_t secondSplit = firstSplit == std::string::npos ? std::string::npos : narrow.find('&', firstSplit + 1);
+  if (secondSplit == std::string::npos) return {};
+  long long offset = std::strtoll(narrow.c_str() + firstSplit + 1, nullptr, 10);
+  long long length = std::strtoll(narrow.c_str() + secondSplit + 1, nullptr, 10);
+  if (length <= 0 || offset < 0) return {};
+  textStoreAtEnd = false;
+  if (std::fseek(textStore, static_cast<long>(offset), SEEK_SET) != 0) return {};
+  // Never read (or allocate) past what was written: a damaged reference
+  // must not ask for gigabytes.
+  long long available = textStoreSize - offset;
+  if (available <= 0) return {};
+  if (length > available) length = available;
+  std::string text(static_cast<size_t>(length), '\0');
+  size_t read = std::fread(text.data(), 1, text.size(), textStore);
+  text.resize(read);
+  return text;
+}
+
+std::u16string CacheDatabase::resolveText(const std::u16string& text) {
+  if (!isStoredText(text)) return text;
+  return fromUtf8(readStoredText(text));
+}
+
+CacheDatabase* CacheDatabase::activeDatabase() { return activeDatabasePointer; }
+
+void CacheDatabase::setActiveDatabase(CacheDatabase* database) { activeDatabasePointer = database; }

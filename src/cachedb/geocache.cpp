@@ -1,0 +1,228 @@
+#include "cachedb/geocache.h"
+
+#include <array>
+#include <string_view>
+
+#include "persist/text_util.h"
+
+namespace {
+
+// One row of the cache type table: the GPX text, the name the type filter
+// shows and the label of the file statistics.
+struct CacheTypeRow {
+  std::u16string gpxText;
+  std::u16string filterName;
+  std::u16string statisticsLabel;
+};
+
+const std::array<CacheTypeRow, 10>& cacheTypeTable() {
+  static const std::array<CacheTypeRow, 10> table = {{
+      {u"Traditional Cache", u"Traditional Cache", u"Traditional"},
+      {u"Multi-Cache", u"Multi-Stage Cache", u"Multi"},
+      {u"Virtual Cache", u"Virtual Cache", u"Virtual"},
+      {u"Webcam Cache", u"Webcam Cache", u"Webcam"},
+      {u"Unknown Cache", u"Mystery/Puzzle Cache", u"Unknown"},
+      {u"Letterbox Hybrid", u"Letterbox (Hybrid)", u"Letterbox Hybrid"},
+      {u"Event Cache", u"Geocaching Event Cache", u"Event"},
+      {u"Project APE Cache", u"Project APE Cache", u"Project APE"},
+      {u"Locationless (Reverse) Cache", u"Locationless (Reverse) Cache", u"Locationless"},
+      {u"Cache In Trash Out Event", u"Cache In Trash Out Event", u"CITO"},
+  }};
+  return table;
+}
+
+const std::array<std::u16string, 7>& containerTable() {
+  static const std::array<std::u16string, 7> table = {
+      u"Unknown", u"Micro", u"Other", u"Regular", u"Large", u"Virtual", u"Not Listed"};
+  return table;
+}
+
+// Log types start at index 1; index 0 has no text.
+const std::array<std::u16string, 8>& logTypeTable() {
+  static const std::array<std::u16string, 8> table = {
+      u"", u"Found it", u"Didn't find it", u"Needs Archived", u"Archive (no show)",
+      u"Archive (show)", u"Other", u"Camera"};
+  return table;
+}
+
+const std::u16string& emptyText() {
+  static const std::u16string empty;
+  return empty;
+}
+
+// Simple case folding for the owner comparison: ASCII, Latin-1 and the
+// upper/lower pairs of Latin Extended-A, Greek and Cyrillic.
+char16_t foldCase(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+  if (c < 0xC0) return c;
+  if (c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x100 && c <= 0x17F && c != 0x138) {
+    // Pairs are even/odd except in 0x139..0x148 and 0x179..0x17E, where
+    // they are odd/even.
+    bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper ? (c % 2 == 1) : (c % 2 == 0)) return static_cast<char16_t>(c + 1);
+    return c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 32);
+  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 32);
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+  return c;
+}
+
+}  // namespace
+
+int CacheLog::typeIndex() const {
+  const auto& table = logTypeTable();
+  for (size_t i = 1; i < table.size(); ++i) {
+    if (table[i] == type) return static_cast<int>(i);
+  }
+  return 6;
+}
+
+const std::u16string& CacheLog::typeText(int index) {
+  const auto& table = logTypeTable();
+  if (index < 1 || index >= static_cast<int>(table.size())) return emptyText();
+  return table[static_cast<size_t>(index)];
+}
+
+Geocache::Geocache() { reset(); }
+
+Geocache::~Geocache() = default;
+
+void Geocache::reset() {
+  listIndex = -1;
+  latitude = 0;
+  longitude = 0;
+  placedDate = DateRecord{};
+  visible = false;
+  ignored = false;
+  cachedTypeIndex = -1;
+  available = true;
+  archived = false;
+  shortDescriptionIsHtml = false;
+  longDescriptionIsHtml = false;
+  cacheId = 0;
+  distance = 0;
+  difficulty = 0;
+  terrain = 0;
+  fieldNote = nullptr;
+  waypoints = nullptr;
+  logCursor_ = logs.size();
+  travelBugCursor_ = travelBugs.size();
+}
+
+int Geocache::typeIndex() {
+  if (cachedTypeIndex < 0) {
+    cachedTypeIndex = 4;
+    const auto& table = cacheTypeTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+      if (table[i].gpxText == type) {
+        cachedTypeIndex = static_cast<int32_t>(i);
+        break;
+      }
+    }
+  }
+  return cachedTypeIndex;
+}
+
+int Geocache::containerIndex() const {
+  const auto& table = containerTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i] == container) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+bool Geocache::isOwnedBy(const std::u16string& alias) const {
+  if (alias.empty() || owner.size() < alias.size()) return false;
+  for (size_t i = 0; i < alias.size(); ++i) {
+    if (foldCase(owner[i]) != foldCase(alias[i])) return false;
+  }
+  return true;
+}
+
+CacheLog& Geocache::addLog(CacheLog log) {
+  logs.push_back(std::move(log));
+  logCursor_ = logs.size() - 1;
+  return logs.back();
+}
+
+TravelBug& Geocache::addTravelBug(TravelBug tb) {
+  travelBugs.push_back(std::move(tb));
+  travelBugCursor_ = travelBugs.size() - 1;
+  return travelBugs.back();
+}
+
+void Geocache::removeTravelBug(const TravelBug& tb) {
+  for (size_t i = 0; i < travelBugs.size(); ++i) {
+    if (travelBugs[i].reference != tb.reference) continue;
+    // tb may be the element being erased: nothing of it is read after this.
+    travelBugs.erase(travelBugs.begin() + static_cast<std::ptrdiff_t>(i));
+    if (travelBugCursor_ == i) {
+      travelBugCursor_ = travelBugs.size();
+    } else if (travelBugCursor_ > i) {
+      --travelBugCursor_;
+    }
+    return;
+  }
+}
+
+CacheLog* Geocache::firstLog() {
+  logCursor_ = 0;
+  return currentLog();
+}
+
+CacheLog* Geocache::nextLog() {
+  if (logCursor_ < logs.size()) ++logCursor_;
+  return currentLog();
+}
+
+bool Geocache::atLogsEnd() const { return logCursor_ >= logs.size(); }
+
+CacheLog* Geocache::currentLog() { return logCursor_ < logs.size() ? &logs[logCursor_] : nullptr; }
+
+TravelBug* Geocache::firstTravelBug() {
+  travelBugCursor_ = 0;
+  return currentTravelBug();
+}
+
+TravelBug* Geocache::nextTravelBug() {
+  if (travelBugCursor_ < travelBugs.size()) ++travelBugCursor_;
+  return currentTravelBug();
+}
+
+bool Geocache::atTravelBugsEnd() const { return travelBugCursor_ >= travelBugs.size(); }
+
+TravelBug* Geocache::currentTravelBug() {
+  return travelBugCursor_ < travelBugs.size() ? &travelBugs[travelBugCursor_] : nullptr;
+}
+
+std::u16string Geocache::lastLogDateText() const {
+  if (logs.empty()) return u"Never";
+  return formatDate(logs.front().date);
+}
+
+const std::u16string& Geocache::typeText(int index) {
+  const auto& table = cacheTypeTable();
+  if (index < 0 || index >= static_cast<int>(table.size())) return emptyText();
+  return table[static_cast<size_t>(index)].gpxText;
+}
+
+const std::u16string& Geocache::typeFilterName(int index) {
+  const auto& table = cacheTypeTable();
+  if (index < 0 || index >= static_cast<int>(table.size())) return emptyText();
+  return table[static_cast<size_t>(index)].filterName;
+}
+
+const std::u16string& Geocache::typeStatisticsLabel(int index) {
+  const auto& table = cacheTypeTable();
+  if (index < 0 || index >= static_cast<int>(table.size())) return emptyText();
+  return table[static_cast<size_t>(index)].statisticsLabel;
+}
+
+const std::u16string& Geocache::containerText(int index) {
+  const auto& table = containerTable();
+  if (index < 0 || index >= static_cast<int>(table.size())) return emptyText();
+  return table[static_cast<size_t>(index)];
+}

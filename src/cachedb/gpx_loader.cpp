@@ -1,0 +1,894 @@
+#include "cachedb/gpx_loader.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "cachedb/cache_database.h"
+#include "persist/base_exception.h"
+#include "persist/path.h"
+#include "persist/text_util.h"
+
+namespace {
+
+// Expat is fed the file in pieces of this size.
+constexpr size_t kChunkSize = 16382;
+
+// The marker that starts a text-store reference.
+constexpr const char* kStoredTextMarker = "{@|~|#}";
+
+// ---------------------------------------------------------------------------
+// Element index: every element name that appears in a row gets one entry
+// listing its rows in registration order, so a callback finds its rows with
+// one hash probe instead of a scan over every row.
+
+struct ElementEntry {
+  std::string name;
+  int startRow = -1;
+  std::vector<int> attributeRows;
+  std::vector<int> endRows;
+};
+
+uint64_t hashName(const char* name, size_t length) {
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * 1099511628211ull;
+  }
+  return hash;
+}
+
+struct Tables {
+  std::vector<GpxStartRow> startRows;
+  std::vector<GpxAttributeRow> attributeRows;
+  std::vector<GpxEndRow> endRows;
+  std::vector<ElementEntry> elements;
+  // Open addressing over `elements`: slot holds entry index + 1, 0 is empty.
+  std::vector<int> slots = std::vector<int>(64, 0);
+  // Bumped whenever rows are removed, so cached row positions are redone.
+  uint64_t generation = 1;
+
+  int find(const char* name, size_t length) const {
+    size_t mask = slots.size() - 1;
+    for (size_t slot = hashName(name, length) & mask;; slot = (slot + 1) & mask) {
+      int index = slots[slot];
+      if (index == 0) return -1;
+      const std::string& candidate = elements[static_cast<size_t>(index - 1)].name;
+      if (candidate.size() == length && std::memcmp(candidate.data(), name, length) == 0) return index - 1;
+    }
+  }
+
+  int findOrAdd(std::string_view name) {
+    int found = find(name.data(), name.size());
+    if (found >= 0) return found;
+    elements.push_back(ElementEntry{std::string(name), -1, {}, {}});
+    if (elements.size() * 2 > slots.size()) {
+      slots.assign(slots.size() * 2, 0);
+      for (size_t i = 0; i + 1 < elements.size(); ++i) insertSlot(static_cast<int>(i));
+    }
+    insertSlot(static_cast<int>(elements.size() - 1));
+    return static_cast<int>(elements.size() - 1);
+  }
+
+  void insertSlot(int index) {
+    const std::string& name = elements[static_cast<size_t>(index)].name;
+    size_t mask = slots.size() - 1;
+    size_t slot = hashName(name.data(), name.size()) & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = index + 1;
+  }
+};
+
+Tables& tables() {
+  static Tables instance;
+  return instance;
+}
+
+size_t attributeRowIndex(const std::string& element, const std::string& attribute, const std::string& conversion,
+                         GpxTarget target) {
+  Tables& t = tables();
+  ElementEntry& entry = t.elements[static_cast<size_t>(t.findOrAdd(element))];
+  for (int index : entry.attributeRows) {
+    GpxAttributeRow& row = t.attributeRows[static_cast<size_t>(index)];
+    if (row.attribute == attribute) {
+      row.target = target;
+      return static_cast<size_t>(index);
+    }
+  }
+  t.attributeRows.push_back(
+      GpxAttributeRow{element, attribute, conversion, GpxElementMap::conversionOf(conversion), target});
+  int index = static_cast<int>(t.attributeRows.size() - 1);
+  t.elements[static_cast<size_t>(t.findOrAdd(element))].attributeRows.push_back(index);
+  return static_cast<size_t>(index);
+}
+
+size_t endRowIndex(const std::string& context, const std::string& element, const std::string& conversion,
+                   GpxTarget target, bool store) {
+  Tables& t = tables();
+  ElementEntry& entry = t.elements[static_cast<size_t>(t.findOrAdd(element))];
+  for (int index : entry.endRows) {
+    GpxEndRow& row = t.endRows[static_cast<size_t>(index)];
+    if (row.context == context) {
+      row.target = target;
+      row.store = store;
+      return static_cast<size_t>(index);
+    }
+  }
+  t.endRows.push_back(GpxEndRow{context, element, conversion, GpxElementMap::conversionOf(conversion), target, store});
+  int index = static_cast<int>(t.endRows.size() - 1);
+  t.elements[static_cast<size_t>(t.findOrAdd(element))].endRows.push_back(index);
+  return static_cast<size_t>(index);
+}
+
+// ---------------------------------------------------------------------------
+// Row plans: the rows each start action registers, as data. A plan remembers
+// where its rows sit so that later runs only retarget them.
+
+template <class Record>
+using MemberTarget = std::variant<std::u16string Record::*, double Record::*, int32_t Record::*,
+                                  DateRecord Record::*, bool Record::*>;
+
+enum class RowKind { Attribute, End };
+
+// For attribute rows `first` is the element and `second` the attribute; for
+// end-tag rows `first` is the context and `second` the element.
+template <class Record>
+struct RowSpec {
+  RowKind kind;
+  const char* first;
+  const char* second;
+  const char* conversion;
+  MemberTarget<Record> member;
+  bool storeLongText;
+};
+
+template <class Record, size_t N>
+class RowPlan {
+ public:
+  explicit constexpr RowPlan(std::array<RowSpec<Record>, N> rows) : rows_(rows) {}
+
+  void registerFor(CacheDatabase& database, Record& record, bool storeLongTexts) {
+    Tables& t = tables();
+    const char* context = nullptr;
+    if (generation_ != t.generation) {
+      for (size_t i = 0; i < N; ++i) {
+        const RowSpec<Record>& spec = rows_[i];
+        GpxTarget target = bind(record, spec.member);
+        if (spec.kind == RowKind::Attribute) {
+          positions_[i] = attributeRowIndex(spec.first, spec.second, spec.conversion, target);
+        } else {
+          positions_[i] = endRowIndex(spec.first, spec.second, spec.conversion, target,
+                                      spec.storeLongText && storeLongTexts);
+        }
+      }
+      generation_ = t.generation;
+    } else {
+      for (size_t i = 0; i < N; ++i) {
+        const RowSpec<Record>& spec = rows_[i];
+        if (spec.kind == RowKind::Attribute) {
+          t.attributeRows[positions_[i]].target = bind(record, spec.member);
+        } else {
+          GpxEndRow& row = t.endRows[positions_[i]];
+          row.target = bind(record, spec.member);
+          row.store = spec.storeLongText && storeLongTexts;
+        }
+      }
+    }
+    for (const RowSpec<Record>& spec : rows_) {
+      if (spec.kind == RowKind::End) context = spec.first;
+    }
+    if (context != nullptr) database.context = context;
+  }
+
+ private:
+  static GpxTarget bind(Record& record, const MemberTarget<Record>& member) {
+    return std::visit([&record](auto pointer) { return GpxTarget(&(record.*pointer)); }, member);
+  }
+
+  std::array<RowSpec<Record>, N> rows_;
+  std::array<size_t, N> positions_{};
+  uint64_t generation_ = 0;
+};
+
+using A = RowKind;
+
+RowPlan<CacheDatabase, 3> gpxPlan({{
+    {A::Attribute, "gpx", "version", "%lf", &CacheDatabase::gpxVersion, false},
+    {A::Attribute, "gpx", "creator", "%s", &CacheDatabase::gpxCreator, false},
+    {A::End, "gpx", "time", "TIME", &CacheDatabase::gpxTime, false},
+}});
+
+RowPlan<Geocache, 23> wptPlan({{
+    {A::Attribute, "wpt", "lat", "%lf", &Geocache::latitude, false},
+    {A::Attribute, "wpt", "lon", "%lf", &Geocache::longitude, false},
+    {A::End, "wpt", "time", "TIME", &Geocache::placedDate, false},
+    {A::End, "wpt", "name", "%s", &Geocache::code, false},
+    {A::End, "wpt", "sym", "%s", &Geocache::symbol, false},
+    {A::Attribute, "groundspeak:cache", "id", "%ld", &Geocache::cacheId, false},
+    {A::Attribute, "groundspeak:cache", "available", "BOOL", &Geocache::available, false},
+    {A::Attribute, "groundspeak:cache", "archived", "BOOL", &Geocache::archived, false},
+    {A::End, "wpt", "groundspeak:name", "%s", &Geocache::name, false},
+    {A::End, "wpt", "desc", "%s", &Geocache::name, false},
+    {A::End, "wpt", "groundspeak:placed_by", "%s", &Geocache::placedBy, false},
+    {A::End, "wpt", "groundspeak:owner", "%s", &Geocache::owner, false},
+    {A::End, "wpt", "groundspeak:type", "%s", &Geocache::type, false},
+    {A::End, "wpt", "groundspeak:container", "%s", &Geocache::container, false},
+    {A::End, "wpt", "groundspeak:difficulty", "%lf", &Geocache::difficulty, false},
+    {A::End, "wpt", "groundspeak:terrain", "%lf", &Geocache::terrain, false},
+    {A::End, "wpt", "groundspeak:country", "%s", &Geocache::country, false},
+    {A::End, "wpt", "groundspeak:state", "%s", &Geocache::state, false},
+    {A::Attribute, "groundspeak:short_description", "html", "BOOL", &Geocache::shortDescriptionIsHtml, false},
+    {A::End, "wpt", "groundspeak:short_description", "%s", &Geocache::shortDescription, true},
+    {A::Attribute, "groundspeak:long_description", "html", "BOOL", &Geocache::longDescriptionIsHtml, false},
+    {A::End, "wpt", "groundspeak:long_description", "%s", &Geocache::longDescription, true},
+    {A::End, "wpt", "groundspeak:encoded_hints", "%s", &Geocache::encodedHints, false},
+}});
+
+RowPlan<CacheLog, 8> logPlan({{
+    {A::Attribute, "groundspeak:log", "id", "%ld", &CacheLog::logId, false},
+    {A::End, "log", "groundspeak:date", "TIME", &CacheLog::date, false},
+    {A::End, "log", "groundspeak:type", "%s", &CacheLog::type, false},
+    {A::End, "log", "groundspeak:finder", "%s", &CacheLog::finder, false},
+    {A::Attribute, "groundspeak:text", "encoded", "BOOL", &CacheLog::textEncoded, false},
+    {A::End, "log", "groundspeak:text", "%s", &CacheLog::text, true},
+    {A::Attribute, "groundspeak:log_wpt", "lat", "%lf", &CacheLog::latitude, false},
+    {A::Attribute, "groundspeak:log_wpt", "lon", "%lf", &CacheLog::longitude, false},
+}});
+
+RowPlan<TravelBug, 3> travelBugPlan({{
+    {A::Attribute, "groundspeak:travelbug", "id", "%ld", &TravelBug::id, false},
+    {A::Attribute, "groundspeak:travelbug", "ref", "%s", &TravelBug::reference, false},
+    {A::End, "tb", "groundspeak:travelbug", "%s", &TravelBug::name, false},
+}});
+
+// ---------------------------------------------------------------------------
+// Start actions.
+
+void startGpx(CacheDatabase& database) { gpxPlan.registerFor(database, database, false); }
+
+void openTextStore(CacheDatabase& database) {
+  if (database.textStore != nullptr || !database.textStoreEnabled()) return;
+  database.textStoreSize = 0;
+  std::string path = CPath().Combine("/Docs/TextStore.dat");
+  database.textStore = std::fopen(path.c_str(), "w+b");
+  if (database.textStore == nullptr) {
+    if (!database.textStoreFailureLogged) {
+      database.textStoreFailureLogged = true;
+      CBaseException failure;
+      failure.source = u"CacheDatabase::load()";
+      failure.message = u"Cannot create " + fromUtf8(path) + u"; long texts stay in memory";
+      failure.Log();
+    }
+    return;
+  }
+  database.textStoreAtEnd = true;
+}
+
+void startWpt(CacheDatabase& database) {
+  openTextStore(database);
+  // The previous cache is complete now; drop the slack its lists grew.
+  if (database.currentCache != nullptr) {
+    database.currentCache->logs.shrink_to_fit();
+    database.currentCache->travelBugs.shrink_to_fit();
+  }
+  database.caches.push_back(std::make_unique<Geocache>());
+  database.currentCache = database.caches.back().get();
+  wptPlan.registerFor(database, *database.currentCache, database.storeLongTexts());
+}
+
+// Logs and travel bugs outside any wpt have no cache to go to and are skipped.
+void startLog(CacheDatabase& database) {
+  if (database.currentCache == nullptr) return;
+  CacheLog& log = database.currentCache->addLog();
+  logPlan.registerFor(database, log, database.storeLongTexts());
+}
+
+void startTravelBug(CacheDatabase& database) {
+  if (database.currentCache == nullptr) return;
+  TravelBug& travelBug = database.currentCache->addTravelBug();
+  travelBugPlan.registerFor(database, travelBug, false);
+}
+
+// ---------------------------------------------------------------------------
+// Conversions.
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Leading white space and a plus sign, as the C scanners accept them.
+const char* skipNumberPrefix(const char* text, const char* end) {
+  while (text < end && isSpace(*text)) ++text;
+  if (text < end && *text == '+' && text + 1 < end && *(text + 1) != '-') ++text;
+  return text;
+}
+
+bool parseDouble(const char* text, size_t length, double& value) {
+  const char* end = text + length;
+  const char* start = skipNumberPrefix(text, end);
+  double parsed = 0;
+  auto result = std::from_chars(start, end, parsed, std::chars_format::general);
+  if (result.ec != std::errc()) return false;
+  value = parsed;
+  return true;
+}
+
+// Parses a decimal integer, clamped to the int32 range like a 32-bit strtol.
+bool parseInteger(const char*& text, const char* end, int32_t& value) {
+  const char* start = skipNumberPrefix(text, end);
+  long long parsed = 0;
+  auto result = std::from_chars(start, end, parsed);
+  if (result.ec == std::errc::result_out_of_range) {
+    const char* digits = start;
+    bool negative = digits < end && *digits == '-';
+    if (negative) ++digits;
+    while (digits < end && *digits >= '0' && *digits <= '9') ++digits;
+    value = negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    text = digits;
+    return true;
+  }
+  if (result.ec != std::errc()) return false;
+  if (parsed > std::numeric_limits<int32_t>::max()) parsed = std::numeric_limits<int32_t>::max();
+  if (parsed < std::numeric_limits<int32_t>::min()) parsed = std::numeric_limits<int32_t>::min();
+  value = static_cast<int32_t>(parsed);
+  text = result.ptr;
+  return true;
+}
+
+// "%d-%d-%d": year, month and day; fields the text does not reach stay 0.
+DateRecord parseDate(const char* text, size_t length) {
+  DateRecord date;
+  const char* end = text + length;
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t day = 0;
+  if (parseInteger(text, end, year)) {
+    date.year = static_cast<uint16_t>(year);
+    if (text < end && *text == '-' && parseInteger(++text, end, month)) {
+      date.month = static_cast<uint16_t>(month);
+      if (text < end && *text == '-' && parseInteger(++text, end, day)) date.day = static_cast<uint16_t>(day);
+    }
+  }
+  return date;
+}
+
+bool equalsTrueIgnoringCase(const char* text, size_t length) {
+  if (length != 4) return false;
+  static const char lower[] = "true";
+  for (size_t i = 0; i < 4; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+bool isAscii(const char* text, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < length; ++i) {
+    if (static_cast<unsigned char>(text[i]) & 0x80) return false;
+  }
+  return true;
+}
+
+// Widens ASCII in place (most GPX text is ASCII), else decodes UTF-8.
+void assignUtf8(std::u16string& target, const char* text, size_t length) {
+  if (isAscii(text, length)) {
+    target.resize(length);
+    char16_t* out = target.data();
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    return;
+  }
+  target = fromUtf8(std::string_view(text, length));
+}
+
+void assignAscii(std::u16string& target, const char* text, size_t length) {
+  target.resize(length);
+  for (size_t i = 0; i < length; ++i) target[i] = static_cast<unsigned char>(text[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Expat callbacks. They reach the database through the active pointer.
+
+void handleFailure(CacheDatabase& database, const char* what) {
+  CBaseException failure;
+  failure.source = u"CacheDatabase::load()";
+  failure.message = fromUtf8(what);
+  failure.Log();
+  if (database.parser != nullptr) XML_StopParser(static_cast<XML_Parser>(database.parser), XML_FALSE);
+}
+
+void XMLCALL onStartElement(void*, const XML_Char* name, const XML_Char** attributes) {
+  CacheDatabase* database = CacheDatabase::activeDatabase();
+  if (database == nullptr) return;
+  database->charData.clear();
+  Tables& t = tables();
+  size_t nameLength = std::strlen(name);
+  int entry = t.find(name, nameLength);
+  if (entry < 0) return;
+  int startRow = t.elements[static_cast<size_t>(entry)].startRow;
+  if (startRow >= 0) {
+    try {
+      t.startRows[static_cast<size_t>(startRow)].action(*database);
+    } catch (const std::bad_alloc&) {
+      handleFailure(*database, "Out of memory while loading");
+      return;
+    }
+    // The action may have added elements and rows.
+    entry = t.find(name, nameLength);
+  }
+  const std::vector<int>& rows = t.elements[static_cast<size_t>(entry)].attributeRows;
+  if (rows.empty()) return;
+  for (const XML_Char** attribute = attributes; attribute[0] != nullptr; attribute += 2) {
+    for (int index : rows) {
+      const GpxAttributeRow& row = t.attributeRows[static_cast<size_t>(index)];
+      if (std::strcmp(row.attribute.c_str(), attribute[0]) == 0) {
+        GpxElementMap::apply(row.kind, row.target, attribute[1], std::strlen(attribute[1]));
+        break;
+      }
+    }
+  }
+}
+
+void storeText(CacheDatabase& database, const GpxEndRow& row) {
+  auto* target = std::get_if<std::u16string*>(&row.target);
+  if (row.kind != GpxConversion::String || target == nullptr || *target == nullptr) return;
+  if (!database.charDataCollected) return;
+  char reference[64];
+  int length = std::snprintf(reference, sizeof reference, "%s&%ld&%ld", kStoredTextMarker,
+                             static_cast<long>(database.textStoreSize), static_cast<long>(database.charData.size()));
+  assignAscii(**target, reference, static_cast<size_t>(length));
+}
+
+void XMLCALL onEndElement(void*, const XML_Char* name) {
+  CacheDatabase* database = CacheDatabase::activeDatabase();
+  if (database == nullptr) return;
+  Tables& t = tables();
+  int entry = t.find(name, std::strlen(name));
+  if (entry < 0) return;
+  for (int index : t.elements[static_cast<size_t>(entry)].endRows) {
+    const GpxEndRow& row = t.endRows[static_cast<size_t>(index)];
+    if (row.context != database->context) continue;
+    try {
+      // Without an open store the text stays in memory rather than becoming
+      // a reference to bytes that were never written.
+      if (row.store && database->textStore != nullptr) {
+        storeText(*database, row);
+        if (!database->textStoreAtEnd) std::fseek(database->textStore, 0, SEEK_END);
+        database->textStoreAtEnd = true;
+        std::fwrite(database->charData.data(), 1, database->charData.size(), database->textStore);
+        database->textStoreSize += static_cast<int64_t>(database->charData.size());
+      } else {
+        GpxElementMap::apply(row.kind, row.target, database->charData.data(), database->charData.size(),
+                             database->charDataCollected);
+      }
+    } catch (const std::bad_alloc&) {
+      handleFailure(*database, "Out of memory while loading");
+    }
+    return;
+  }
+}
+
+void XMLCALL onCharacterData(void*, const XML_Char* text, int length) {
+  CacheDatabase* database = CacheDatabase::activeDatabase();
+  if (database == nullptr || length <= 0) return;
+  try {
+    database->charData.append(text, static_cast<size_t>(length));
+    database->charDataCollected = true;
+  } catch (const std::bad_alloc&) {
+    handleFailure(*database, "Out of memory while loading");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Input filter helpers.
+
+bool xmlAllowsCharacter(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+constexpr std::string_view kReplacementReference = "&#xFFFD;";
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+// Longer references are left to the parser.
+constexpr size_t kLongestReference = 48;
+
+// Outcome of looking at the bytes from an '&' or a non-ASCII lead byte.
+struct Scan {
+  enum Kind { Keep, Replace, Incomplete } kind;
+  size_t length;  // bytes consumed
+};
+
+Scan scanReference(const char* p, size_t available) {
+  // p[0] == '&'
+  if (available < 2) return {Scan::Incomplete, 0};
+  if (p[1] != '#') return {Scan::Keep, 1};
+  size_t i = 2;
+  bool hex = false;
+  if (i < available && p[i] == 'x') {
+    hex = true;
+    ++i;
+  }
+  size_t digitsStart = i;
+  uint64_t value = 0;
+  for (; i < available && i < kLongestReference; ++i) {
+    char c = p[i];
+    uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    value = value * (hex ? 16 : 10) + digit;
+    if (value > 0x10FFFF) value = 0x110000;  // saturate: out of range anyway
+  }
+  if (i >= available) return {Scan::Incomplete, 0};
+  if (p[i] != ';' || i == digitsStart) return {Scan::Keep, 2};  // malformed: the parser says so
+  if (xmlAllowsCharacter(static_cast<uint32_t>(value))) return {Scan::Keep, i + 1};
+  return {Scan::Replace, i + 1};
+}
+
+// Validates one UTF-8 sequence from a lead byte >= 0x80. Replace covers the
+// maximal invalid subpart, as Unicode recommends for U+FFFD substitution.
+// The noncharacters U+FFFE and U+FFFF are replaced too: XML forbids them.
+Scan scanUtf8(const unsigned char* p, size_t available) {
+  unsigned char lead = p[0];
+  size_t needed;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {Scan::Replace, 1};
+  }
+  for (size_t i = 1; i <= needed; ++i) {
+    if (i >= available) return {Scan::Incomplete, 0};
+    unsigned char c = p[i];
+    if (c < low || c > high) return {Scan::Replace, i};
+    low = 0x80;
+    high = 0xBF;
+  }
+  if (lead == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) return {Scan::Replace, 3};
+  return {Scan::Keep, needed + 1};
+}
+
+bool hasAmpersandOrHighByte(uint64_t word) {
+  uint64_t amp = word ^ 0x2626262626262626ull;
+  uint64_t hasZero = (amp - 0x0101010101010101ull) & ~amp & 0x8080808080808080ull;
+  return hasZero != 0 || (word & 0x8080808080808080ull) != 0;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+GpxConversion GpxElementMap::conversionOf(std::string_view name) {
+  if (name.empty()) return GpxConversion::None;
+  switch (name[0]) {
+    case '%':
+      if (name == "%s") return GpxConversion::String;
+      if (name == "%lf") return GpxConversion::Double;
+      if (name == "%ld" || name == "%i") return GpxConversion::Integer;
+      return GpxConversion::None;
+    case 'T':
+      return GpxConversion::Time;
+    case 'B':
+      return GpxConversion::Bool;
+    default:
+      return GpxConversion::None;
+  }
+}
+
+void GpxElementMap::registerStartRow(const std::string& element, GpxStartAction action) {
+  Tables& t = tables();
+  ElementEntry& entry = t.elements[static_cast<size_t>(t.findOrAdd(element))];
+  if (entry.startRow >= 0) {
+    t.startRows[static_cast<size_t>(entry.startRow)].action = action;
+    return;
+  }
+  t.startRows.push_back(GpxStartRow{element, action});
+  entry.startRow = static_cast<int>(t.startRows.size() - 1);
+}
+
+void GpxElementMap::registerAttributeRow(const std::string& element, const std::string& attribute,
+                                         const std::string& conversion, GpxTarget target) {
+  attributeRowIndex(element, attribute, conversion, target);
+}
+
+void GpxElementMap::registerEndRow(CacheDatabase& database, const std::string& context, const std::string& element,
+                                   const std::string& conversion, GpxTarget target, bool store) {
+  endRowIndex(context, element, conversion, target, store);
+  database.context = context;
+}
+
+void GpxElementMap::registerStartRows() {
+  registerStartRow("gpx", startGpx);
+  registerStartRow("wpt", startWpt);
+  registerStartRow("groundspeak:log", startLog);
+  registerStartRow("groundspeak:travelbug", startTravelBug);
+}
+
+void GpxElementMap::clearTargets() {
+  Tables& t = tables();
+  for (GpxAttributeRow& row : t.attributeRows) row.target = std::monostate{};
+  for (GpxEndRow& row : t.endRows) row.target = std::monostate{};
+}
+
+void GpxElementMap::clear() {
+  Tables& t = tables();
+  uint64_t generation = t.generation + 1;
+  t = Tables{};
+  t.generation = generation;
+}
+
+const std::vector<GpxStartRow>& GpxElementMap::startRows() { return tables().startRows; }
+const std::vector<GpxAttributeRow>& GpxElementMap::attributeRows() { return tables().attributeRows; }
+const std::vector<GpxEndRow>& GpxElementMap::endRows() { return tables().endRows; }
+
+const GpxStartRow* GpxElementMap::findStartRow(std::string_view element) {
+  for (const GpxStartRow& row : tables().startRows) {
+    if (row.element == element) return &row;
+  }
+  return nullptr;
+}
+
+const GpxAttributeRow* GpxElementMap::findAttributeRow(std::string_view element, std::string_view attribute) {
+  for (const GpxAttributeRow& row : tables().attributeRows) {
+    if (row.element == element && row.attribute == attribute) return &row;
+  }
+  return nullptr;
+}
+
+const GpxEndRow* GpxElementMap::findEndRow(std::string_view context, std::string_view element) {
+  for (const GpxEndRow& row : tables().endRows) {
+    if (row.context == context && row.element == element) return &row;
+  }
+  return nullptr;
+}
+
+void GpxElementMap::apply(GpxConversion kind, const GpxTarget& target, const char* text, size_t length,
+                          bool collected) {
+  switch (kind) {
+    case GpxConversion::String:
+      if (auto* field = std::get_if<std::u16string*>(&target); field != nullptr && *field != nullptr && collected) {
+        assignUtf8(**field, text, length);
+      }
+      return;
+    case GpxConversion::Double:
+      if (auto* field = std::get_if<double*>(&target); field != nullptr && *field != nullptr) {
+        parseDouble(text, length, **field);
+      }
+      return;
+    case GpxConversion::Integer:
+      if (auto* field = std::get_if<int32_t*>(&target); field != nullptr && *field != nullptr) {
+        const char* cursor = text;
+        parseInteger(cursor, text + length, **field);
+      }
+      return;
+    case GpxConversion::Time:
+      if (auto* field = std::get_if<DateRecord*>(&target); field != nullptr && *field != nullptr) {
+        **field = parseDate(text, length);
+      }
+      return;
+    case GpxConversion::Bool:
+      if (auto* field = std::get_if<bool*>(&target); field != nullptr && *field != nullptr) {
+        **field = equalsTrueIgnoringCase(text, length);
+      }
+      return;
+    case GpxConversion::None:
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void GpxInputFilter::decideMode(std::string_view head) {
+  auto byte = [&head](size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0x100u; };
+  // UTF-16 (with or without a byte order mark) and other wide encodings are
+  // not byte-compatible with ASCII; expat gets them untouched.
+  if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE) ||
+      (byte(0) == 0 && byte(1) == '<') || (byte(0) == '<' && byte(1) == 0) || byte(0) == 0x4C) {
+    mode_ = Mode::Untouched;
+    return;
+  }
+  size_t start = (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) ? 3 : 0;
+  mode_ = Mode::Utf8;
+  if (head.substr(start, 5) != "<?xml") return;
+  std::string_view declaration = head.substr(start, 256);
+  size_t close = declaration.find("?>");
+  if (close != std::string_view::npos) declaration = declaration.substr(0, close);
+  size_t key = declaration.find("encoding");
+  if (key == std::string_view::npos) return;
+  size_t quote = declaration.find_first_of("\"'", key);
+  if (quote == std::string_view::npos) return;
+  size_t endQuote = declaration.find(declaration[quote], quote + 1);
+  if (endQuote == std::string_view::npos) return;
+  std::string_view encoding = declaration.substr(quote + 1, endQuote - quote - 1);
+  if (!equalsIgnoringCase(encoding, "UTF-8")) mode_ = Mode::AsciiCompatible;
+}
+
+std::string_view GpxInputFilter::filter(const char* data, size_t size, bool final) {
+  std::string_view input(data, size);
+  if (!carry_.empty()) {
+    work_.assign(carry_);
+    work_.append(data, size);
+    carry_.clear();
+    input = work_;
+  }
+  if (mode_ == Mode::Undecided) {
+    if (input.size() < 256 && !final) {
+      // Too little to see the declaration: wait for more.
+      carry_.assign(input);
+      return {};
+    }
+    decideMode(input);
+  }
+  if (mode_ == Mode::Untouched) return input;
+
+  const bool utf8 = mode_ == Mode::Utf8;
+  const char* p = input.data();
+  const size_t n = input.size();
+  bool rewritten = false;
+  size_t copied = 0;  // bytes of input already in out_ when rewritten
+  size_t i = 0;
+  size_t holdFrom = n;
+  while (i < n) {
+    if (utf8) {
+      while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (hasAmpersandOrHighByte(word)) break;
+        i += 8;
+      }
+    } else {
+      const void* found = std::memchr(p + i, '&', n - i);
+      i = found ? static_cast<size_t>(static_cast<const char*>(found) - p) : n;
+    }
+    if (i >= n) break;
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    Scan scan;
+    std::string_view replacement;
+    if (c == '&') {
+      scan = scanReference(p + i, n - i);
+      replacement = kReplacementReference;
+    } else if (c >= 0x80 && utf8) {
+      scan = scanUtf8(reinterpret_cast<const unsigned char*>(p + i), n - i);
+      replacement = kReplacementUtf8;
+    } else {
+      ++i;
+      continue;
+    }
+    if (scan.kind == Scan::Incomplete) {
+      if (!final) {
+        holdFrom = i;
+        break;
+      }
+      // At the end of the file nothing completes it: a cut UTF-8 sequence
+      // still becomes U+FFFD, a cut reference is the parser's to report.
+      scan = c == '&' ? Scan{Scan::Keep, n - i} : Scan{Scan::Replace, n - i};
+    }
+    if (scan.kind == Scan::Replace) {
+      if (!rewritten) {
+        out_.clear();
+        rewritten = true;
+      }
+      out_.append(p + copied, i - copied);
+      out_.append(replacement);
+      copied = i + scan.length;
+    }
+    i += scan.length;
+  }
+  if (holdFrom < n) carry_.assign(p + holdFrom, n - holdFrom);
+  if (!rewritten) return input.substr(0, holdFrom);
+  out_.append(p + copied, holdFrom - copied);
+  return out_;
+}
+
+// ---------------------------------------------------------------------------
+
+int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
+  textStoreEnabled_ = textStoreEnabled;
+  int result = LoadOk;
+  currentCache = nullptr;
+  gpxTime = DateRecord{};
+  caches.clear();
+  // The callbacks write into the active database: a database loaded while
+  // another is active takes over for the call.
+  CacheDatabase* previous = activeDatabase();
+  setActiveDatabase(this);
+  if (GpxElementMap::startRows().empty()) GpxElementMap::registerStartRows();
+  GpxElementMap::clearTargets();
+
+  auto finish = [&](int value) {
+    setActiveDatabase(previous != nullptr ? previous : this);
+    return value;
+  };
+
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading\n";
+    return finish(LoadOpenFailed);
+  }
+  XML_Parser xmlParser = XML_ParserCreate(nullptr);
+  if (xmlParser == nullptr) {
+    lastError_ = u"Cannot create XML Parser\n";
+    std::fclose(file);
+    return finish(LoadOpenFailed);
+  }
+  parser = xmlParser;
+  XML_SetElementHandler(xmlParser, onStartElement, onEndElement);
+  XML_SetCharacterDataHandler(xmlParser, onCharacterData);
+
+  GpxInputFilter inputFilter;
+  std::vector<char> chunk(kChunkSize);
+  bool done = false;
+  while (!done) {
+    size_t read = std::fread(chunk.data(), 1, kChunkSize, file);
+    done = read == 0 || std::feof(file) != 0 || std::ferror(file) != 0;
+    std::string_view bytes = inputFilter.filter(chunk.data(), read, done);
+    if (XML_Parse(xmlParser, bytes.data(), static_cast<int>(bytes.size()), done ? XML_TRUE : XML_FALSE) ==
+        XML_STATUS_ERROR) {
+      char message[512];
+      std::snprintf(message, sizeof message, "XML parser error at %ld: %s\n",
+                    static_cast<long>(XML_GetCurrentLineNumber(xmlParser)),
+                    XML_ErrorString(XML_GetErrorCode(xmlParser)));
+      lastError_ = fromUtf8(message);
+      result = LoadParseFailed;
+      break;
+    }
+  }
+  std::fclose(file);
+  XML_ParserFree(xmlParser);
+  parser = nullptr;
+  if (currentCache != nullptr) {
+    currentCache->logs.shrink_to_fit();
+    currentCache->travelBugs.shrink_to_fit();
+  }
+
+  if (result == LoadOk && textStoreEnabled_) {
+    countries.clear();
+    states.clear();
+    for (const auto& cache : caches) {
+      if (std::find(countries.begin(), countries.end(), cache->country) == countries.end()) {
+        countries.push_back(cache->country);
+      }
+      if (std::find(states.begin(), states.end(), cache->state) == states.end()) {
+        states.push_back(cache->state);
+      }
+    }
+  }
+  return finish(result);
+}
