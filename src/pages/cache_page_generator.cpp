@@ -1,0 +1,352 @@
+#include "pages/cache_page_generator.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <unordered_set>
+
+#include "cachedb/cache_database.h"
+#include "cachedb/geocache.h"
+#include "fieldnotes/field_note.h"
+#include "fieldnotes/field_note_store.h"
+#include "fieldnotes/field_notes_report_options.h"
+#include "geo/coordinate.h"
+#include "pages/log_rendering.h"
+#include "pages/page_text.h"
+#include "persist/base_exception.h"
+#include "persist/text_util.h"
+
+namespace {
+
+constexpr std::string_view kBeginMarker = "<!--BEGINSEG-->";
+constexpr std::string_view kEndMarker = "<!--ENDSEG-->";
+
+constexpr std::u16string_view kStoredTextMarker = u"{@|~|#}";
+
+enum class Placeholder {
+  Waypoint,
+  CacheType,
+  CacheName,
+  Owner,
+  Coords,
+  Container,
+  State,
+  Country,
+  Hidden,
+  Difficulty,
+  Terrain,
+  TravelBugName,
+  ShortDescription,
+  LongDescription,
+  Hints,
+  LogIcon,
+  LogDate,
+  Finder,
+  LogCoords,
+  LogEntry,
+  ReportIcon,
+  ReportDate,
+  ReportCoords,
+  ReportEntry,
+};
+
+struct PlaceholderName {
+  std::string_view text;
+  Placeholder id;
+};
+
+// Tried in this order at every "#"; the first one standing there wins.
+constexpr std::array<PlaceholderName, 24> kPlaceholders{{
+    {"###WAYPOINT###", Placeholder::Waypoint},
+    {"###CACHE_TYPE###", Placeholder::CacheType},
+    {"###CACHE_NAME###", Placeholder::CacheName},
+    {"###OWNER###", Placeholder::Owner},
+    {"###COORDS###", Placeholder::Coords},
+    {"###CONTAINER###", Placeholder::Container},
+    {"###STATE###", Placeholder::State},
+    {"###COUNTRY###", Placeholder::Country},
+    {"###HIDDEN###", Placeholder::Hidden},
+    {"###DIFFICULTY###", Placeholder::Difficulty},
+    {"###TERRAIN###", Placeholder::Terrain},
+    {"###TB_NAME###", Placeholder::TravelBugName},
+    {"###SHORT_DESC###", Placeholder::ShortDescription},
+    {"###LONG_DESC###", Placeholder::LongDescription},
+    {"###HINTS###", Placeholder::Hints},
+    {"###LOG_ICON###", Placeholder::LogIcon},
+    {"###LOG_DATE###", Placeholder::LogDate},
+    {"###FINDER###", Placeholder::Finder},
+    {"###LOG_COORDS###", Placeholder::LogCoords},
+    {"###LOG_ENTRY###", Placeholder::LogEntry},
+    {"###REPORT_ICON###", Placeholder::ReportIcon},
+    {"###REPORT_DATE###", Placeholder::ReportDate},
+    {"###REPORT_COORDS###", Placeholder::ReportCoords},
+    {"###REPORT_ENTRY###", Placeholder::ReportEntry},
+}};
+
+bool isStoredReference(const std::u16string& text) {
+  return text.size() >= kStoredTextMarker.size() &&
+         std::u16string_view(text).substr(0, kStoredTextMarker.size()) == kStoredTextMarker;
+}
+
+// A record text, escaped: it is data, never markup.
+std::string plainText(const std::u16string& text) { return escapeHtml(toUtf8(text)); }
+
+std::string coordinateText(double latitude, double longitude) {
+  Coordinate position;
+  position.set(latitude, longitude);
+  return toUtf8(position.format(false));
+}
+
+// A description held in the record gets "<br>", one fetched from the text
+// store "<BR>"; HTML descriptions are inserted as they are.
+std::string descriptionText(CacheDatabase& database, const std::u16string& text, bool isHtml) {
+  if (isStoredReference(text)) {
+    std::string stored = database.readStoredText(text);
+    return isHtml ? stored : breakLines(escapeHtml(stored), "<BR>");
+  }
+  return isHtml ? toUtf8(text) : breakLines(escapeHtml(toUtf8(text)), "<br>");
+}
+
+std::string logEntryText(CacheDatabase& database, const CacheLog& log) {
+  std::string bytes = isStoredReference(log.text) ? database.readStoredText(log.text) : toUtf8(log.text);
+  // Escaped before the markup codes become tags, so only those tags survive.
+  return breakLines(renderLogMarkup(escapeHtml(bytes)), "<BR>");
+}
+
+std::string replacement(Placeholder id, CacheDatabase& database, Geocache& cache) {
+  CacheLog* log = cache.currentLog();
+  const TravelBug* travelBug = cache.currentTravelBug();
+  const FieldNote* note = cache.fieldNote;
+  switch (id) {
+    case Placeholder::Waypoint: return plainText(cache.code);
+    case Placeholder::CacheType: {
+      std::u16string type = cache.type;
+      for (char16_t& c : type) {
+        if (c == u' ') c = u'_';
+      }
+      return plainText(type);
+    }
+    case Placeholder::CacheName: return plainText(cache.name);
+    case Placeholder::Owner: return plainText(cache.owner);
+    case Placeholder::Coords: return coordinateText(cache.latitude, cache.longitude);
+    case Placeholder::Container: return plainText(cache.container);
+    case Placeholder::State: return plainText(cache.state);
+    case Placeholder::Country: return plainText(cache.country);
+    case Placeholder::Hidden: return toUtf8(formatDate(cache.placedDate));
+    case Placeholder::Difficulty: return ratingStars(cache.difficulty, 0);
+    case Placeholder::Terrain: return ratingStars(cache.terrain, 1);
+    case Placeholder::TravelBugName: return travelBug ? plainText(travelBug->name) : std::string();
+    case Placeholder::ShortDescription:
+      return descriptionText(database, cache.shortDescription, cache.shortDescriptionIsHtml);
+    case Placeholder::LongDescription:
+      return descriptionText(database, cache.longDescription, cache.longDescriptionIsHtml);
+    case Placeholder::Hints: return plainText(cache.encodedHints);
+    case Placeholder::LogIcon: return log ? logIconFile(log->typeIndex()) : std::string();
+    case Placeholder::LogDate: return log ? toUtf8(formatDate(log->date)) : std::string();
+    case Placeholder::Finder: return log ? plainText(log->finder) : std::string();
+    case Placeholder::LogCoords:
+      if (log == nullptr || log->latitude == 0 || log->longitude == 0) return {};
+      return coordinateText(log->latitude, log->longitude);
+    case Placeholder::LogEntry: return log ? logEntryText(database, *log) : std::string();
+    case Placeholder::ReportIcon: return note ? fieldNoteIconFile(note->type) : std::string();
+    case Placeholder::ReportDate: return note ? toUtf8(formatDateTime(note->time)) : std::string();
+    case Placeholder::ReportCoords:
+      if (note == nullptr || note->latitude == 0 || note->longitude == 0) return {};
+      return coordinateText(note->latitude, note->longitude);
+    case Placeholder::ReportEntry: return note ? breakLines(plainText(note->text), "<BR>") : std::string();
+  }
+  return {};
+}
+
+bool hasHints(Geocache& cache) {
+  cache.encodedHints = trimmed(cache.encodedHints);
+  return !cache.encodedHints.empty();
+}
+
+bool writeFile(const std::string& path, const std::string& bytes, const char16_t* source) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (out) return true;
+  CBaseException failure;
+  failure.source = source;
+  failure.message = u"Cannot write " + fromUtf8(path);
+  failure.Log();
+  return false;
+}
+
+}  // namespace
+
+std::string SegmentRenderer::render(CacheDatabase&, Geocache&, const TemplateSegment&) const { return {}; }
+
+std::string TravelBugLabelRenderer::render(CacheDatabase& database, Geocache& cache,
+                                           const TemplateSegment& segment) const {
+  if (cache.travelBugs.empty()) return {};
+  return CachePageGenerator::expandSegment(segment, database, cache);
+}
+
+std::string UnavailableRenderer::render(CacheDatabase& database, Geocache& cache,
+                                        const TemplateSegment& segment) const {
+  if (!cache.archived && cache.available) return {};
+  return CachePageGenerator::expandSegment(segment, database, cache);
+}
+
+std::string TravelBugListRenderer::render(CacheDatabase& database, Geocache& cache,
+                                          const TemplateSegment& segment) const {
+  std::string out;
+  for (cache.firstTravelBug(); !cache.atTravelBugsEnd(); cache.nextTravelBug()) {
+    out += CachePageGenerator::expandSegment(segment, database, cache);
+  }
+  return out;
+}
+
+std::string HintsRenderer::render(CacheDatabase& database, Geocache& cache, const TemplateSegment& segment) const {
+  if (!hasHints(cache)) return {};
+  return CachePageGenerator::expandSegment(segment, database, cache);
+}
+
+std::string HintsLabelRenderer::render(CacheDatabase& database, Geocache& cache,
+                                       const TemplateSegment& segment) const {
+  if (!hasHints(cache)) return {};
+  return CachePageGenerator::expandSegment(segment, database, cache);
+}
+
+std::string LogListRenderer::render(CacheDatabase& database, Geocache& cache, const TemplateSegment& segment) const {
+  std::string out;
+  for (cache.firstLog(); !cache.atLogsEnd(); cache.nextLog()) {
+    out += CachePageGenerator::expandSegment(segment, database, cache);
+  }
+  return out;
+}
+
+std::string FieldNoteRenderer::render(CacheDatabase& database, Geocache& cache,
+                                      const TemplateSegment& segment) const {
+  if (cache.fieldNote == nullptr) return {};
+  return CachePageGenerator::expandSegment(segment, database, cache);
+}
+
+CachePageGenerator::CachePageGenerator() = default;
+CachePageGenerator::~CachePageGenerator() = default;
+
+void CachePageGenerator::loadTemplate(const std::string& path) {
+  // Read whole: a template of any length keeps all its segments.
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  parseTemplate(bytes);
+}
+
+void CachePageGenerator::parseTemplate(std::string_view bytes) {
+  size_t segmentStart = 0;
+  size_t position = 0;
+  while (position < bytes.size()) {
+    const std::string_view rest = bytes.substr(position);
+    if (rest.starts_with(kBeginMarker)) {
+      position += kBeginMarker.size();
+      segmentStart = position;
+    } else if (rest.starts_with(kEndMarker)) {
+      auto segment = std::make_unique<TemplateSegment>();
+      segment->text.assign(bytes.substr(segmentStart, position - segmentStart));
+      segment->renderer = rendererFor(segment->text);
+      segments_.push_back(std::move(segment));
+      position += kEndMarker.size();
+      segmentStart = position;
+    } else {
+      ++position;
+    }
+  }
+}
+
+const SegmentRenderer* CachePageGenerator::rendererFor(const std::string& text) const {
+  const auto holds = [&text](std::string_view label) { return text.find(label) != std::string::npos; };
+  if (holds("###TB_LABEL###")) return &travelBugLabelRenderer_;
+  if (holds("###UNAVAILABLE_LABEL###")) return &unavailableRenderer_;
+  if (holds("###TB_NAME###")) return &travelBugListRenderer_;
+  if (holds("###HINTS###")) return &hintsRenderer_;
+  if (holds("###HINTS_LABEL###")) return &hintsLabelRenderer_;
+  if (holds("###LOG_ENTRY###")) return &logListRenderer_;
+  if (holds("###REPORT###")) return &fieldNoteRenderer_;
+  return nullptr;
+}
+
+std::string CachePageGenerator::expandSegment(const TemplateSegment& segment, CacheDatabase& database,
+                                              Geocache& cache) {
+  const std::string_view text = segment.text;
+  std::string out;
+  out.reserve(text.size() + 200);
+  size_t position = 0;
+  while (position < text.size()) {
+    const size_t hash = text.find('#', position);
+    if (hash == std::string_view::npos) {
+      out.append(text.substr(position));
+      break;
+    }
+    out.append(text.substr(position, hash - position));
+    const std::string_view rest = text.substr(hash);
+    const PlaceholderName* match = nullptr;
+    for (const PlaceholderName& placeholder : kPlaceholders) {
+      if (rest.starts_with(placeholder.text)) {
+        match = &placeholder;
+        break;
+      }
+    }
+    if (match == nullptr) {
+      out += '#';
+      position = hash + 1;
+    } else {
+      out += replacement(match->id, database, cache);
+      position = hash + match->text.size();
+    }
+  }
+  return out;
+}
+
+std::string CachePageGenerator::renderSegment(const TemplateSegment& segment, CacheDatabase& database,
+                                              Geocache& cache) const {
+  if (segment.renderer != nullptr) return segment.renderer->render(database, cache, segment);
+  return expandSegment(segment, database, cache);
+}
+
+std::string CachePageGenerator::renderCachePage(CacheDatabase& database, Geocache& cache) const {
+  std::string page;
+  for (const auto& segment : segments_) page += renderSegment(*segment, database, cache);
+  return page;
+}
+
+bool CachePageGenerator::writeCachePage(CacheDatabase& database, Geocache& cache, const std::string& path) const {
+  return writeFile(path, renderCachePage(database, cache), u"CachePageGenerator::writeCachePage()");
+}
+
+bool CachePageGenerator::writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes,
+                                               CacheDatabase& database, const std::string& path) const {
+  std::string report;
+  if (!segments_.empty()) report += segments_[0]->text;
+
+  // Notes leave the store only once the report holding them is on disk, and
+  // every cache pointing at a removed note lets go of it, so that two caches
+  // sharing a waypoint code never keep a pointer to a deleted note.
+  std::vector<const FieldNote*> reported;
+  std::unordered_set<const FieldNote*> reportedSet;
+  if (segments_.size() >= 2) {
+    const TemplateSegment& block = *segments_[1];
+    for (const auto& cache : database.caches) {
+      const FieldNote* note = cache->fieldNote;
+      if (note == nullptr || reportedSet.contains(note)) continue;
+      if (!options.IsTypeIncluded(note->type)) continue;
+      report += renderSegment(block, database, *cache);
+      if (options.deleteSelection && reportedSet.insert(note).second) reported.push_back(note);
+    }
+  }
+  if (segments_.size() >= 3) report += segments_[2]->text;
+
+  if (!writeFile(path, report, u"CachePageGenerator::writeFieldNotesReport()")) return false;
+  if (options.deleteSelection) {
+    for (const auto& cache : database.caches) {
+      if (reportedSet.contains(cache->fieldNote)) cache->fieldNote = nullptr;
+    }
+    for (const FieldNote* note : reported) notes.RemoveNote(note);
+  }
+  return true;
+}
