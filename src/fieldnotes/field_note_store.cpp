@@ -48,7 +48,8 @@ void FieldNoteStore::Serialize(CStream& stream) {
   if (version < kRecordVersion) return;
   uint32_t count = 0;
   stream.Get(count);
-  for (uint32_t i = 0; i < count; ++i) {
+  // A damaged count must not run on past the data.
+  for (uint32_t i = 0; i < count && !stream.AtEnd(); ++i) {
     std::u16string code;
     stream.Get(code);
     auto note = std::make_unique<FieldNote>();

@@ -214,4 +214,21 @@ TEST_F(FieldNoteStoreTest, LaterRecordForTheSameCodeReplacesTheEarlierOne) {
   EXPECT_EQ(read.Find(u"GC1")->text, u"second");
 }
 
+TEST_F(FieldNoteStoreTest, CountRunningPastTheDataStopsAtItsEnd) {
+  CStream out;
+  out.SetWriting(true);
+  out.Put(int32_t{100});
+  out.Put(uint32_t{2000000000});
+  out.Put(u"GC1");
+  FieldNote note;
+  note.text = u"only one";
+  note.Serialize(out);
+
+  FieldNoteStore read;
+  readBack(out, read);
+
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read.Find(u"GC1")->text, u"only one");
+}
+
 }  // namespace

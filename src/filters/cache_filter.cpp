@@ -65,7 +65,8 @@ void FilterManager::Serialize(CStream& stream) {
   if (version < kRecordVersion) return;
   int32_t count = 0;
   stream.Get(count);
-  for (int32_t i = 0; i < count; ++i) {
+  // A damaged count must not run on past the data.
+  for (int32_t i = 0; i < count && !stream.AtEnd(); ++i) {
     int32_t id = 0;
     stream.Get(id);
     CacheFilter* filter = FindById(id);

@@ -282,6 +282,27 @@ TEST_F(FilterManagerTest, UnknownIdStopsReadingAndLaterFiltersKeepTheirCreationS
   EXPECT_EQ(travelBugs->GetName(), u"Cache With TB");
 }
 
+TEST_F(FilterManagerTest, FilterCountRunningPastTheDataStopsAtItsEnd) {
+  FilterManager written;
+  addFixed(written, 0, true, true, u"Only");
+  CStream out;
+  out.SetWriting(true);
+  out.Put(int32_t{100});
+  out.Put(int32_t{2000000000});
+  out.Put(int32_t{0});
+  written.at(0)->Serialize(out);
+  ASSERT_TRUE(out.Save(path()));
+  FilterManager read;
+  FixedFilter* only = addFixed(read, 0, true, false);
+
+  CStream in;
+  ASSERT_EQ(in.Load(path()), CStream::LoadResult::Loaded);
+  read.Serialize(in);
+
+  EXPECT_TRUE(only->IsEnabled());
+  EXPECT_EQ(only->GetName(), u"Only");
+}
+
 TEST_F(FilterManagerTest, EmptyStreamLeavesFiltersAsCreated) {
   FilterManager read;
   CacheFilter* travelBugs = addTravelBugFilter(read);

@@ -89,6 +89,8 @@ void CacheListsFilter::Serialize(CStream& stream) {
   uint32_t count = 0;
   stream.Get(count);
   for (uint32_t i = 0; i < count; ++i) {
+    // A damaged count must not fill memory with ids read past the data.
+    if (stream.AtEnd()) return;
     int32_t cacheId = 0;
     stream.Get(cacheId);
     ignoredIds_.push_back(cacheId);

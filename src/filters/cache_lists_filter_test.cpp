@@ -328,4 +328,28 @@ TEST_F(CacheListsFilterStreamTest, OwnRecordBelowVersion100EmptiesTheIdsAndReads
   EXPECT_FALSE(read.showIgnored);
 }
 
+TEST_F(CacheListsFilterStreamTest, IdCountRunningPastTheDataKeepsOnlyTheStoredIds) {
+  CStream out;
+  out.SetWriting(true);
+  putBase(out);
+  out.Put(int32_t{101});
+  out.Put(false);
+  out.Put(false);
+  out.Put(false);
+  out.Put(int32_t{0});
+  out.Put(uint32_t{2000000000});
+  out.Put(int32_t{4});
+  out.Put(int32_t{5});
+  ASSERT_TRUE(out.Save(path()));
+  CacheListsFilter read;
+  read.hideUnavailable = true;
+
+  CStream in;
+  load(in);
+  read.Serialize(in);
+
+  EXPECT_EQ(read.ignoredIds(), (std::vector<int32_t>{4, 5}));
+  EXPECT_TRUE(read.hideUnavailable);
+}
+
 }  // namespace

@@ -60,6 +60,11 @@ class CStream {
 
   const std::u16string& descriptor() const { return descriptor_; }
 
+  // True while reading once no record is left (or nothing was loaded): lets
+  // a reader stop a list whose stored count runs past the data instead of
+  // taking empty values for the rest of that count.
+  bool AtEnd() const { return cursor_ == nullptr || cursor_ >= body_.data() + bodyLength_; }
+
  protected:
   virtual size_t AppendRecord(const char16_t* text, size_t length);
   virtual const char16_t* CurrentValue();
@@ -76,8 +81,11 @@ class CStream {
   std::string finishedDigest_;
   std::u16string descriptor_;
   char16_t savedUnit_ = 0;
-  // While writing: every record back to back. After a load: the body plus a
-  // terminating zero unit, values exposed in place.
+  // While writing: the records back to back in fixed-size chunks, so a large
+  // file grows without copying what was written before.
+  std::vector<std::u16string> records_;
+  // After a load: the body plus a terminating zero unit, values exposed in
+  // place.
   std::vector<char16_t> body_;
   char16_t* cursor_ = nullptr;
   uint32_t bodyLength_ = 0;
