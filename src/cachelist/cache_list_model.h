@@ -86,6 +86,9 @@ class CacheListModel {
   bool saveSettings();
   // Saves when settingsDirty is set (the 30-second timer's job).
   void saveSettingsIfDirty();
+  // The end of a run: saves the settings unconditionally and deletes the
+  // last generated cache page and report.
+  void shutdown();
 
   // --- GPX loading and the list ---
   // The whole load: empties and refills the database, attaches notes,
@@ -172,7 +175,6 @@ class CacheListModel {
 
  private:
   void serializeSettings(class CStream& stream, int32_t& version);
-  void reconcileTravelBugs();
   void keepUnreadableSettings();
 
   Platform& platform_;

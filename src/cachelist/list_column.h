@@ -38,8 +38,10 @@ struct ListColumn {
   bool isTextColumn = false;  // saved with the settings, otherwise unused
   CacheCompare compare = nullptr;
 
-  // The stream record: int 100, id, header, width, direction, visible, text flag.
-  void Serialize(class CStream& stream);
+  // The stream record: int 100, id, header, width, direction, visible, text
+  // flag. Returns the record version (0 past the end of the data, when
+  // nothing else was read).
+  int32_t Serialize(class CStream& stream);
 };
 
 // The comparison for a column id; ids outside 0..11 get one that calls every

@@ -1,0 +1,127 @@
+#include "session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "geo/distance_units.h"
+#include "persist/text_util.h"
+
+namespace {
+
+void printLine(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+}
+
+bool parseDouble(std::string_view text, double& value) {
+  if (text.empty()) return false;
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  if (*begin == '+') ++begin;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+}  // namespace
+
+DialogResult ConsolePlatform::messageBox(const std::u16string& text, const std::u16string&, MessageIcon,
+                                         MessageButtons buttons) {
+  shownTexts.push_back(text);
+  printLine(toUtf8(text));
+  return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? DialogResult::Yes
+                                                                                    : DialogResult::Ok;
+}
+
+std::optional<std::string> ConsolePlatform::openFileDialog(const FileDialogRequest&) { return std::nullopt; }
+std::optional<std::string> ConsolePlatform::saveFileDialog(const FileDialogRequest&) { return std::nullopt; }
+void ConsolePlatform::openDocument(const std::string&) {}
+
+bool parseCenter(const std::string& text, double& latitude, double& longitude) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  double lat = 0;
+  double lon = 0;
+  if (!parseDouble(std::string_view(text).substr(0, comma), lat)) return false;
+  if (!parseDouble(std::string_view(text).substr(comma + 1), lon)) return false;
+  if (std::fabs(lat) > 90 || std::fabs(lon) > 180) return false;
+  latitude = lat;
+  longitude = lon;
+  return true;
+}
+
+std::optional<double> parseUnit(const std::string& text) {
+  if (text == "km") return divisorOf(DistanceUnit::Kilometers);
+  if (text == "mi") return divisorOf(DistanceUnit::StatuteMiles);
+  if (text == "nm") return divisorOf(DistanceUnit::NauticalMiles);
+  return std::nullopt;
+}
+
+bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& commandOptions,
+                      bool allowCenterAndUnit, SessionArgs& out) {
+  bool settingsGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      out.positional.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= args.size()) return false;
+    const std::string& value = args[++i];
+    if (arg == "--settings") {
+      if (settingsGiven || value.empty()) return false;
+      settingsGiven = true;
+      out.settingsPath = value;
+    } else if (arg == "--center" && allowCenterAndUnit) {
+      double latitude = 0;
+      double longitude = 0;
+      if (out.centerLatitude || !parseCenter(value, latitude, longitude)) return false;
+      out.centerLatitude = latitude;
+      out.centerLongitude = longitude;
+    } else if (arg == "--unit" && allowCenterAndUnit) {
+      const std::optional<double> divisor = parseUnit(value);
+      if (out.unitDivisor || !divisor) return false;
+      out.unitDivisor = divisor;
+    } else if (std::find(commandOptions.begin(), commandOptions.end(), arg) != commandOptions.end()) {
+      if (!out.values.emplace(arg, value).second) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+CacheListModel::Options readOnlyOptions(const SessionArgs& args) {
+  CacheListModel::Options options;
+  options.writeProgramFiles = false;
+  options.settingsPath = args.settingsPath;
+  return options;
+}
+
+}  // namespace
+
+CliSession::CliSession(const SessionArgs& args)
+    : args_(args), model_(platform_, readOnlyOptions(args)) {}
+
+int CliSession::loadSettings() {
+  std::error_code error;
+  if (!args_.settingsPath.empty() && !std::filesystem::is_regular_file(args_.settingsPath, error)) {
+    printLine("Settings file not found: " + args_.settingsPath);
+    return 2;
+  }
+  if (model_.loadSettings() == CacheListModel::SettingsLoad::Unreadable) {
+    printLine("The settings file " + model_.settingsPath() + " is unreadable or corrupt; using defaults.");
+  }
+  if (args_.centerLatitude && args_.centerLongitude) {
+    model_.centre.set(*args_.centerLatitude, *args_.centerLongitude);
+  }
+  if (args_.unitDivisor) model_.centre.setUnitDivisor(*args_.unitDivisor);
+  return 0;
+}
+
+int CliSession::loadGpx(const std::string& path) { return model_.loadGpx(path); }
