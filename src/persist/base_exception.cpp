@@ -54,18 +54,19 @@ void CBaseException::Log(const std::u16string& logName) {
   if (file == nullptr) {
     // Reported on the debug channel only, so a failing log never logs again.
     const CBaseException failure;
-    char text[1024];
-    std::snprintf(text, sizeof text, "CBaseException::Log() Failed to create log file: %s. The error was: %lu. %s",
-                  logFile.c_str(), static_cast<unsigned long>(failure.code), unresolvedText(failure.code).c_str());
-    debugOutput(text);
+    debugOutput(formatString("CBaseException::Log() Failed to create log file: %s. The error was: %lu. %s",
+                             logFile.c_str(), static_cast<unsigned long>(failure.code),
+                             unresolvedText(failure.code).c_str()));
     return;
   }
   replaceLineBreaks(source);
   replaceLineBreaks(message);
   const DateRecord now = localNow();
-  std::fprintf(file, "\"%i-%02i-%02i, %02i:%02i:%02i\",\"%s\",\"%s\",\"%lu\",\"%s\"\n", now.year, now.month, now.day,
-               now.hour, now.minute, now.second, path.GetAppName().c_str(), toUtf8(source).c_str(),
-               static_cast<unsigned long>(code), toUtf8(message).c_str());
+  const std::string line =
+      formatString("\"%i-%02i-%02i, %02i:%02i:%02i\",\"%s\",\"%s\",\"%lu\",\"%s\"\n", now.year, now.month, now.day,
+                   now.hour, now.minute, now.second, path.GetAppName().c_str(), toUtf8(source).c_str(),
+                   static_cast<unsigned long>(code), toUtf8(message).c_str());
+  std::fwrite(line.data(), 1, line.size(), file);
   std::fclose(file);
 }
 

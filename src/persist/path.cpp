@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "persist/base_exception.h"
+#include "persist/text_util.h"
 
 namespace {
 
@@ -34,10 +34,8 @@ std::string executablePath() {
   if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) {
     const CBaseException failure;
     const std::string resolved = "Failed to resolve error: " + std::to_string(failure.code);
-    char text[512];
-    std::snprintf(text, sizeof text, "CPath::CPath() Failed on GetModuleFileName(). Error: %lu, Msg: %s\n",
-                  static_cast<unsigned long>(failure.code), resolved.c_str());
-    debugOutput(text);
+    debugOutput(formatString("CPath::CPath() Failed on GetModuleFileName(). Error: %lu, Msg: %s\n",
+                             static_cast<unsigned long>(failure.code), resolved.c_str()));
     return {};
   }
   return std::string(buffer, static_cast<size_t>(length));

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -19,6 +20,7 @@ namespace {
 constexpr uint32_t kDigestLength = 32;
 // The longest value text is a fixed-notation double near the largest double.
 constexpr size_t kNumberTextSize = 400;
+constexpr size_t kRecordChunkSize = 32768;
 
 bool isBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -114,9 +116,11 @@ size_t CStream::AppendRecord(const char16_t* text, size_t length) {
   prefix[prefixLength++] = u'=';
   digest_.update(prefix, prefixLength * sizeof(char16_t));
   digest_.update(text, length * sizeof(char16_t));
-  body_.insert(body_.end(), prefix, prefix + prefixLength);
-  body_.insert(body_.end(), text, text + length);
   const size_t recordLength = prefixLength + length;
+  if (records_.empty() || records_.back().capacity() - records_.back().size() < recordLength) {
+    records_.emplace_back().reserve(std::max(kRecordChunkSize, recordLength));
+  }
+  records_.back().append(prefix, prefixLength).append(text, length);
   bodyLength_ += static_cast<uint32_t>(recordLength);
   return recordLength;
 }
@@ -277,9 +281,12 @@ bool CStream::Save(const std::string& path) {
     std::memcpy(out, descriptor_.data(), 2 * descriptor_.size());
     out += 2 * descriptor_.size();
     putUint32(out, bodyLength_);
-    const size_t bodyBytes = 2 * static_cast<size_t>(bodyLength_);
-    complete = Write(file, header.data(), header.size()) == header.size() &&
-               Write(file, body_.data(), bodyBytes) == bodyBytes && std::fflush(file) == 0;
+    complete = Write(file, header.data(), header.size()) == header.size();
+    for (size_t i = 0; complete && i < records_.size(); ++i) {
+      const size_t bytes = 2 * records_[i].size();
+      complete = Write(file, records_[i].data(), bytes) == bytes;
+    }
+    complete = complete && std::fflush(file) == 0;
     complete = std::fclose(file) == 0 && complete;
     complete = complete && std::rename(temporary.c_str(), path.c_str()) == 0;
   }
@@ -347,6 +354,7 @@ CStream::LoadResult CStream::Load(const std::string& path) {
     logFailure(u"CStream::Load()", u"Failed to open file: " + fromUtf8(path), true, false);
     return LoadResult::OpenFailed;
   }
+  records_.clear();
   body_.clear();
   cursor_ = nullptr;
   bodyLength_ = 0;

@@ -3,7 +3,9 @@
 #include <utf8.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdint>
 #include <iterator>
 
 #include "persist/md5.h"
@@ -15,10 +17,6 @@ bool isAscii(std::string_view text) {
 }
 
 bool isTrimmed(char16_t c) { return c == u'\t' || c == u'\r' || c == u'\n' || c == u'\b' || c == u' '; }
-
-std::u16string widenAscii(const char* text, int length) {
-  return std::u16string(text, text + std::max(length, 0));
-}
 
 void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
   size_t position = 0;
@@ -135,16 +133,27 @@ std::u16string rot13(std::u16string_view text) {
 }
 
 std::u16string formatDate(const DateRecord& date) {
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%i-%02i-%02i", date.year, date.month, date.day);
-  return widenAscii(text, length);
+  return fromUtf8(formatString("%i-%02i-%02i", date.year, date.month, date.day));
 }
 
 std::u16string formatDateTime(const DateRecord& date) {
-  char text[64];
-  const int length = std::snprintf(text, sizeof text, "%i-%02i-%02i, %02i:%02i:%02i", date.year, date.month,
-                                   date.day, date.hour, date.minute, date.second);
-  return widenAscii(text, length);
+  return fromUtf8(formatString("%i-%02i-%02i, %02i:%02i:%02i", date.year, date.month, date.day, date.hour,
+                               date.minute, date.second));
+}
+
+std::string formatString(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list counting;
+  va_copy(counting, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, counting);
+  va_end(counting);
+  std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+  if (length > 0) {
+    std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+  }
+  va_end(arguments);
+  return text;
 }
 
 std::string md5Hex(const void* data, size_t size) {

@@ -31,6 +31,11 @@ std::u16string formatDate(const DateRecord& date);
 // "%i-%02i-%02i, %02i:%02i:%02i".
 std::u16string formatDateTime(const DateRecord& date);
 
+// printf-style formatting into a string of any length, for the program's
+// format literals (C locale rules for numbers apply only where the format
+// has none; prefer std::to_chars for doubles written to files).
+std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // MD5 (RFC 1321) of the bytes as 32 lowercase hexadecimal digits.
 std::string md5Hex(const void* data, size_t size);
 // MD5 text form of a date record's 16 bytes (fields in order, little-endian),

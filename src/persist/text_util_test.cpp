@@ -87,6 +87,12 @@ TEST(TextUtil, Utf8RoundTripKeepsEveryPlane) {
   EXPECT_EQ(fromUtf8(toUtf8(text)), text);
 }
 
+TEST(TextUtil, FormatStringIsNotLimitedInLength) {
+  const std::string longText(5000, 'x');
+  EXPECT_EQ(formatString("%s-%lu-%02i", longText.c_str(), 7ul, 3), longText + "-7-03");
+  EXPECT_EQ(formatString("plain"), "plain");
+}
+
 TEST(TextUtil, Md5MatchesTheKnownVectors) {
   EXPECT_EQ(md5Hex("", 0), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(md5Hex("abc", 3), "900150983cd24fb0d6963f7d28e17f72");
