@@ -1,0 +1,121 @@
+#include "filters/container_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cachedb/geocache.h"
+#include "filters/stream_round_trip_test_util.h"
+
+namespace {
+
+Geocache cacheInContainer(const std::u16string& container) {
+  Geocache cache;
+  cache.container = container;
+  return cache;
+}
+
+void showContainer(ContainerFilter& filter, int32_t index, bool shown) {
+  for (const auto& entry : filter.containers()) {
+    if (entry->containerIndex == index) entry->shown = shown;
+  }
+}
+
+std::vector<std::pair<int32_t, bool>> containerEntries(const ContainerFilter& filter) {
+  std::vector<std::pair<int32_t, bool>> entries;
+  for (const auto& entry : filter.containers()) entries.emplace_back(entry->containerIndex, entry->shown);
+  return entries;
+}
+
+std::vector<std::pair<int32_t, bool>> allShown(int32_t count) {
+  std::vector<std::pair<int32_t, bool>> entries;
+  for (int32_t index = 0; index < count; ++index) entries.emplace_back(index, true);
+  return entries;
+}
+
+TEST(ContainerFilter, StartsDisabledWithTheSevenContainersShown) {
+  ContainerFilter filter;
+  EXPECT_EQ(filter.GetId(), 1);
+  EXPECT_EQ(filter.GetName(), u"Cache Containers");
+  EXPECT_FALSE(filter.IsEnabled());
+  EXPECT_EQ(containerEntries(filter), allShown(7));
+}
+
+TEST(ContainerFilter, HidesExactlyTheCachesOfContainersSwitchedOff) {
+  struct Case {
+    int32_t hiddenIndex;
+    std::u16string container;
+    bool passes;
+  };
+  const Case cases[] = {
+      {-1, u"Micro", true},   {-1, u"", true},         {1, u"Micro", false},  {1, u"micro", true},
+      {1, u"Regular", true},  {6, u"Not Listed", false}, {0, u"", false},     {0, u"Huge", false},
+      {0, u"Unknown", false}, {0, u"Small", false},    {0, u"Large", true},
+  };
+  for (const Case& c : cases) {
+    ContainerFilter filter;
+    showContainer(filter, c.hiddenIndex, false);
+    Geocache cache = cacheInContainer(c.container);
+    EXPECT_EQ(filter.Matches(cache), c.passes)
+        << "hidden " << c.hiddenIndex << ", container " << toUtf8(c.container);
+  }
+}
+
+TEST(ContainerFilter, DisplayNamesFollowTheIndexes) {
+  EXPECT_EQ(ContainerFilter::containerName(0), u"Unknown");
+  EXPECT_EQ(ContainerFilter::containerName(6), u"Not Listed");
+  EXPECT_EQ(ContainerFilter::containerName(7), u"?");
+  EXPECT_EQ(ContainerFilter::containerName(-1), u"?");
+}
+
+class ContainerFilterFile : public ::testing::Test {
+ protected:
+  std::string path() const { return folder.file("/settings.dat"); }
+  ProgramFolder folder;
+};
+
+TEST_F(ContainerFilterFile, ContainerRecordIsVersion100WithIndexBeforeFlag) {
+  ContainerFilter filter;
+  showContainer(filter, 0, false);
+  const std::string body = writtenBody(path(), [&](CStream& out) { filter.Serialize(out); });
+  EXPECT_EQ(body,
+            "3=10016=Cache Containers1=01=13=1001=0"
+            "3=1001=7"
+            "3=1001=01=03=1001=11=13=1001=21=13=1001=31=13=1001=41=13=1001=51=13=1001=61=1");
+}
+
+TEST_F(ContainerFilterFile, AnyContainerRecordVersionReplacesTheListWithoutReset) {
+  ContainerFilter read;
+  saveAndLoad(
+      path(),
+      [&](CStream& out) {
+        ContainerFilter().CacheFilter::Serialize(out);
+        out.Put(int32_t{101});
+        out.Put(uint32_t{1});
+        out.Put(int32_t{100});
+        out.Put(int32_t{3});
+        out.Put(false);
+      },
+      [&](CStream& in) { read.Serialize(in); });
+  EXPECT_EQ(containerEntries(read), (std::vector<std::pair<int32_t, bool>>{{3, false}}));
+}
+
+TEST_F(ContainerFilterFile, ContainerSettingsSurviveAWriteAndRead) {
+  ContainerFilter containers;
+  containers.SetEnabled(true);
+  showContainer(containers, 0, false);
+  showContainer(containers, 4, false);
+  ContainerFilter read;
+  saveAndLoad(
+      path(), [&](CStream& out) { containers.Serialize(out); }, [&](CStream& in) { read.Serialize(in); });
+  EXPECT_TRUE(read.IsEnabled());
+  EXPECT_EQ(containerEntries(read), containerEntries(containers));
+  Geocache unknownContainer = cacheInContainer(u"");
+  Geocache micro = cacheInContainer(u"Micro");
+  EXPECT_FALSE(read.Matches(unknownContainer));
+  EXPECT_TRUE(read.Matches(micro));
+}
+
+}  // namespace
