@@ -108,6 +108,11 @@ void CStream::SetWriting(bool writing) {
   writing_ = writing;
   digest_.restart();
   finishedDigest_.clear();
+  // Records put before this call stay, and so must stay in the digest, or
+  // the saved file would not match its own header.
+  for (const std::u16string& chunk : records_) {
+    digest_.update(chunk.data(), chunk.size() * sizeof(char16_t));
+  }
 }
 
 size_t CStream::AppendRecord(const char16_t* text, size_t length) {
@@ -233,12 +238,8 @@ void CStream::Get(DateRecord& value) {
 }
 
 size_t CStream::Write(std::FILE* file, const void* bytes, size_t count) {
-  const size_t written = count == 0 ? 0 : std::fwrite(bytes, 1, count, file);
-  if (written != count) {
-    CBaseException failure;
-    failure.source = u"CStream::Write()";
-  }
-  return written;
+  // A short write is not reported here: Save logs it once for the file.
+  return count == 0 ? 0 : std::fwrite(bytes, 1, count, file);
 }
 
 size_t CStream::Read(std::FILE* file, void* bytes, size_t count) {
@@ -247,13 +248,10 @@ size_t CStream::Read(std::FILE* file, void* bytes, size_t count) {
     readShort_ = true;
     return 0;
   }
+  // A short read is not reported here: Load logs the file as corrupt.
   const size_t read = count == 0 ? 0 : std::fread(bytes, 1, count, file);
   unreadBytes_ -= read;
-  if (read != count) {
-    CBaseException failure;
-    failure.source = u"CStream::Read()";
-    readShort_ = true;
-  }
+  readShort_ = readShort_ || read != count;
   return read;
 }
 

@@ -445,6 +445,16 @@ TEST(Stream, SavingTwiceWritesTheSameFile) {
   EXPECT_EQ(readFileBytes(program.file("/first.dat")), readFileBytes(program.file("/second.dat")));
 }
 
+TEST(Stream, ValuesPutBeforeSetWritingStayCoveredByTheDigest) {
+  const ProgramFolder program;
+  CStream stream;
+  stream.Put(int32_t{100});
+  stream.SetWriting(true);
+  stream.Put(u"abc");
+  ASSERT_TRUE(stream.Save(program.file("/Kestrava.dat")));
+  EXPECT_EQ(readFileBytes(program.file("/Kestrava.dat")), streamFile(u"3=1003=abc"));
+}
+
 TEST(Stream, VersionReadPastTheEndIsBelowEveryFormatVersion) {
   const ProgramFolder program;
   save(program.file("/Kestrava.dat"), [](CStream& stream) { stream.Put(int32_t{100}); });

@@ -19,7 +19,7 @@ std::string toUtf8(std::u16string_view utf16);
 std::u16string trimmed(std::u16string_view text);
 // LF becomes "<br>" (or "<BR>" when upperCase); CR is dropped.
 std::u16string lfToBr(std::u16string_view text, bool upperCase = false);
-// LF becomes CR LF.
+// Every line break becomes CR LF: CR is dropped, LF becomes CR LF.
 std::u16string lfToCrLf(std::u16string_view text);
 // "<br>" and "<BR>" become CR LF.
 std::u16string brToCrLf(std::u16string_view text);
