@@ -278,12 +278,31 @@ TEST(Stream, MalformedRecordsEndTheData) {
     stream.Get(text);
     EXPECT_EQ(text, c.first) << c.name;
     expectEverythingReadsEmpty(stream);
+    EXPECT_TRUE(stream.AtEnd()) << c.name;
   }
 }
 
 TEST(Stream, NothingLoadedReadsEmpty) {
   CStream stream;
+  EXPECT_TRUE(stream.AtEnd());
   expectEverythingReadsEmpty(stream);
+}
+
+TEST(Stream, AtEndTurnsTrueAfterTheLastValueEvenAnEmptyOne) {
+  const ProgramFolder program;
+  save(program.file("/Kestrava.dat"), [](CStream& stream) {
+    stream.Put(int32_t{1});
+    stream.Put(u"");
+  });
+  CStream stream;
+  ASSERT_EQ(stream.Load(program.file("/Kestrava.dat")), CStream::LoadResult::Loaded);
+  int32_t number = 0;
+  std::u16string text;
+  EXPECT_FALSE(stream.AtEnd());
+  stream.Get(number);
+  EXPECT_FALSE(stream.AtEnd());
+  stream.Get(text);
+  EXPECT_TRUE(stream.AtEnd());
 }
 
 TEST(Stream, DamagedFilesAreRefusedAndLogged) {

@@ -33,16 +33,19 @@ std::u16string fromUtf8(std::string_view utf8) {
   if (isAscii(utf8)) {
     return std::u16string(utf8.begin(), utf8.end());
   }
-  std::u16string result;
-  result.reserve(utf8.size());
+  // Never more UTF-16 units than UTF-8 bytes: decode into place, then cut.
+  std::u16string result(utf8.size(), u'\0');
   if (utf8::find_invalid(utf8.begin(), utf8.end()) == utf8.end()) {
-    utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), std::back_inserter(result));
+    result.resize(static_cast<size_t>(utf8::unchecked::utf8to16(utf8.begin(), utf8.end(), result.begin()) -
+                                      result.begin()));
     return result;
   }
   std::string repaired;
-  repaired.reserve(utf8.size() + 8);
+  repaired.reserve(utf8.size() + 16);
   utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(repaired));
-  utf8::unchecked::utf8to16(repaired.begin(), repaired.end(), std::back_inserter(result));
+  result.resize(repaired.size());
+  result.resize(static_cast<size_t>(utf8::unchecked::utf8to16(repaired.begin(), repaired.end(), result.begin()) -
+                                    result.begin()));
   return result;
 }
 
