@@ -1,0 +1,777 @@
+#include "cachedb/gpx_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cachedb/cache_database.h"
+#include "persist/text_util.h"
+#include "test_support.h"
+
+namespace {
+
+// A program folder with Docs/ (where the text store lives) and a database
+// that is the active one for the test.
+class LoaderTest : public ::testing::Test {
+ protected:
+  LoaderTest() { std::filesystem::create_directories(program.path() + "/Docs"); }
+
+  int loadText(const std::string& xml, bool textStoreEnabled = true) {
+    std::string path = program.file("/input.gpx");
+    writeFileBytes(path, xml);
+    return database.load(path, textStoreEnabled);
+  }
+
+  Geocache& cache(size_t index) { return *database.caches.at(index); }
+
+  ProgramFolder program;
+  CacheDatabase database;
+};
+
+std::string gpx(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<gpx version=\"1.0\" creator=\"Test\" xmlns=\"http://www.topografix.com/GPX/1/0\">\n" +
+         body + "\n</gpx>\n";
+}
+
+const std::string kFullCache = R"(<time>2008-05-01T10:00:00Z</time>
+<wpt lat="47.3769" lon="8.5417">
+  <time>2004-01-15T08:30:00</time>
+  <name>GC1A2B</name>
+  <desc>Lindenhof by Anna, Traditional Cache (1.5/2)</desc>
+  <sym>Geocache Found</sym>
+  <groundspeak:cache id="123456" available="False" archived="true" xmlns:groundspeak="http://www.groundspeak.com/cache/1/0/1">
+    <groundspeak:name>Lindenhof Zürich</groundspeak:name>
+    <groundspeak:placed_by>Anna &amp; Beat</groundspeak:placed_by>
+    <groundspeak:owner id="42">Anna</groundspeak:owner>
+    <groundspeak:type>Multi-Cache</groundspeak:type>
+    <groundspeak:container>Micro</groundspeak:container>
+    <groundspeak:difficulty>1.5</groundspeak:difficulty>
+    <groundspeak:terrain>2</groundspeak:terrain>
+    <groundspeak:country>Switzerland</groundspeak:country>
+    <groundspeak:state>Zürich</groundspeak:state>
+    <groundspeak:short_description html="True">Short &lt;b&gt;text&lt;/b&gt;</groundspeak:short_description>
+    <groundspeak:long_description html="False">Line one
+Line two</groundspeak:long_description>
+    <groundspeak:encoded_hints>Haqre gur gerr</groundspeak:encoded_hints>
+    <groundspeak:logs>
+      <groundspeak:log id="9001">
+        <groundspeak:date>2008-04-30T19:00:00</groundspeak:date>
+        <groundspeak:type>Didn't find it</groundspeak:type>
+        <groundspeak:finder id="7">Chris</groundspeak:finder>
+        <groundspeak:text encoded="True">Abg urer</groundspeak:text>
+        <groundspeak:log_wpt lat="47.1" lon="8.2" />
+      </groundspeak:log>
+      <groundspeak:log id="9000">
+        <groundspeak:date>2008-04-01T19:00:00</groundspeak:date>
+        <groundspeak:type>Found it</groundspeak:type>
+        <groundspeak:finder id="8">Dana</groundspeak:finder>
+        <groundspeak:text encoded="False">TFTC!
+Second line</groundspeak:text>
+      </groundspeak:log>
+    </groundspeak:logs>
+    <groundspeak:travelbugs>
+      <groundspeak:travelbug id="555" ref="TB12AB">
+        <groundspeak:name>Rubber Duck</groundspeak:name>
+      </groundspeak:travelbug>
+    </groundspeak:travelbugs>
+  </groundspeak:cache>
+</wpt>)";
+
+TEST_F(LoaderTest, FullCacheFillsEveryMappedField) {
+  ASSERT_EQ(loadText(gpx(kFullCache)), 1);
+  EXPECT_EQ(database.gpxVersion, 1.0);
+  EXPECT_EQ(database.gpxCreator, u"Test");
+  EXPECT_EQ(database.gpxTime, (DateRecord{2008, 5, 0, 1, 0, 0, 0, 0}));
+  ASSERT_EQ(database.count(), 1u);
+  Geocache& c = cache(0);
+  EXPECT_EQ(c.latitude, 47.3769);
+  EXPECT_EQ(c.longitude, 8.5417);
+  EXPECT_EQ(c.placedDate, (DateRecord{2004, 1, 0, 15, 0, 0, 0, 0}));
+  EXPECT_EQ(c.code, u"GC1A2B");
+  EXPECT_EQ(c.symbol, u"Geocache Found");
+  EXPECT_EQ(c.cacheId, 123456);
+  EXPECT_FALSE(c.available);
+  EXPECT_TRUE(c.archived);
+  EXPECT_EQ(c.name, u"Lindenhof Zürich");
+  EXPECT_EQ(c.placedBy, u"Anna & Beat");
+  EXPECT_EQ(c.owner, u"Anna");
+  EXPECT_EQ(c.type, u"Multi-Cache");
+  EXPECT_EQ(c.typeIndex(), 1);
+  EXPECT_EQ(c.container, u"Micro");
+  EXPECT_EQ(c.difficulty, 1.5);
+  EXPECT_EQ(c.terrain, 2.0);
+  EXPECT_EQ(c.country, u"Switzerland");
+  EXPECT_EQ(c.state, u"Zürich");
+  EXPECT_EQ(c.shortDescription, u"Short <b>text</b>");
+  EXPECT_TRUE(c.shortDescriptionIsHtml);
+  EXPECT_EQ(c.longDescription, u"Line one\nLine two");
+  EXPECT_FALSE(c.longDescriptionIsHtml);
+  EXPECT_EQ(c.encodedHints, u"Haqre gur gerr");
+
+  ASSERT_EQ(c.logs.size(), 2u);
+  EXPECT_EQ(c.logs[0].logId, 9001);
+  EXPECT_EQ(c.logs[0].date, (DateRecord{2008, 4, 0, 30, 0, 0, 0, 0}));
+  EXPECT_EQ(c.logs[0].type, u"Didn't find it");
+  EXPECT_EQ(c.logs[0].finder, u"Chris");
+  EXPECT_EQ(c.logs[0].text, u"Abg urer");
+  EXPECT_TRUE(c.logs[0].textEncoded);
+  EXPECT_EQ(c.logs[0].latitude, 47.1);
+  EXPECT_EQ(c.logs[0].longitude, 8.2);
+  EXPECT_EQ(c.logs[1].text, u"TFTC!\nSecond line");
+  EXPECT_FALSE(c.logs[1].textEncoded);
+  EXPECT_EQ(c.logs[1].latitude, 0.0);
+  EXPECT_EQ(c.currentLog(), &c.logs[1]);
+
+  ASSERT_EQ(c.travelBugs.size(), 1u);
+  EXPECT_EQ(c.travelBugs[0].id, 555);
+  EXPECT_EQ(c.travelBugs[0].reference, u"TB12AB");
+  // The name is the character data since the last inner start tag, so the
+  // white space before the travel bug's end tag belongs to it.
+  EXPECT_EQ(c.travelBugs[0].name, u"Rubber Duck\n      ");
+  EXPECT_EQ(c.lastLogDateText(), u"2008-04-30");
+}
+
+// Each case is one small file and the fields it must produce.
+struct ContextCase {
+  const char* description;
+  std::string body;
+  std::u16string name;
+  std::u16string code;
+  std::u16string hints;
+  std::u16string cacheType;
+  bool available;
+  DateRecord gpxTime;
+};
+
+TEST_F(LoaderTest, ContextSchemeDecidesWhichElementsAreMatched) {
+  const DateRecord none{};
+  const std::vector<ContextCase> cases = {
+      {"desc before groundspeak:name: the cache name wins",
+       "<wpt lat=\"1\" lon=\"2\"><name>GC1</name><desc>Desc text</desc>"
+       "<groundspeak:cache id=\"1\"><groundspeak:name>Cache name</groundspeak:name></groundspeak:cache></wpt>",
+       u"Cache name", u"GC1", u"", u"", true, none},
+      {"groundspeak:name before desc: desc overwrites it",
+       "<wpt lat=\"1\" lon=\"2\"><groundspeak:cache id=\"1\"><groundspeak:name>Cache name</groundspeak:name>"
+       "</groundspeak:cache><desc>Desc text</desc></wpt>",
+       u"Desc text", u"", u"", u"", true, none},
+      {"plain waypoint without the extension",
+       "<wpt lat=\"1\" lon=\"2\"><name>WP01</name><desc>Parking</desc><sym>Parking Area</sym></wpt>", u"Parking",
+       u"WP01", u"", u"", true, none},
+      {"wpt-level elements after the first log are not matched",
+       "<wpt lat=\"1\" lon=\"2\"><name>GC2</name><groundspeak:cache id=\"2\" available=\"false\">"
+       "<groundspeak:logs><groundspeak:log id=\"1\"><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
+       "</groundspeak:logs><groundspeak:encoded_hints>late</groundspeak:encoded_hints>"
+       "<groundspeak:type>Virtual Cache</groundspeak:type></groundspeak:cache></wpt>",
+       u"", u"GC2", u"", u"", false, none},
+      {"gpx time after the first wpt is not matched",
+       "<wpt lat=\"1\" lon=\"2\"><name>GC3</name></wpt><time>2009-01-01T00:00:00Z</time>", u"", u"GC3", u"", u"",
+       true, none},
+      {"gpx time before the first wpt is matched",
+       "<time>2009-02-03T00:00:00Z</time><wpt lat=\"1\" lon=\"2\"><name>GC4</name></wpt>", u"", u"GC4", u"", u"",
+       true, DateRecord{2009, 2, 0, 3, 0, 0, 0, 0}},
+      {"log type goes to the log, cache type to the cache",
+       "<wpt lat=\"1\" lon=\"2\"><groundspeak:cache><groundspeak:type>Webcam Cache</groundspeak:type>"
+       "<groundspeak:encoded_hints>Hint</groundspeak:encoded_hints>"
+       "<groundspeak:log><groundspeak:type>Other</groundspeak:type></groundspeak:log></groundspeak:cache></wpt>",
+       u"", u"", u"Hint", u"Webcam Cache", true, none},
+  };
+  for (const ContextCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    ASSERT_EQ(loadText(gpx(c.body)), 1);
+    ASSERT_EQ(database.count(), 1u);
+    EXPECT_EQ(cache(0).name, c.name);
+    EXPECT_EQ(cache(0).code, c.code);
+    EXPECT_EQ(cache(0).encodedHints, c.hints);
+    EXPECT_EQ(cache(0).type, c.cacheType);
+    EXPECT_EQ(cache(0).available, c.available);
+    EXPECT_EQ(database.gpxTime, c.gpxTime);
+  }
+}
+
+TEST_F(LoaderTest, LogTypeInsideLogDoesNotTouchTheCacheType) {
+  ASSERT_EQ(loadText(gpx("<wpt><groundspeak:cache><groundspeak:type>Event Cache</groundspeak:type>"
+                         "<groundspeak:log><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
+                         "<groundspeak:log><groundspeak:type>Camera</groundspeak:type></groundspeak:log>"
+                         "</groundspeak:cache></wpt>")),
+            1);
+  EXPECT_EQ(cache(0).type, u"Event Cache");
+  ASSERT_EQ(cache(0).logs.size(), 2u);
+  EXPECT_EQ(cache(0).logs[0].typeIndex(), 1);
+  EXPECT_EQ(cache(0).logs[1].typeIndex(), 7);
+}
+
+TEST_F(LoaderTest, EachWptGivesItsOwnCacheEvenWithDuplicateCodes) {
+  ASSERT_EQ(loadText(gpx("<wpt lat=\"1\" lon=\"2\"><name>GC1</name></wpt>"
+                         "<wpt lat=\"3\" lon=\"4\"><name>GC1</name></wpt>")),
+            1);
+  ASSERT_EQ(database.count(), 2u);
+  EXPECT_EQ(cache(0).latitude, 1.0);
+  EXPECT_EQ(cache(1).latitude, 3.0);
+  EXPECT_EQ(cache(1).code, u"GC1");
+}
+
+TEST_F(LoaderTest, AttributesOfTheStartingWptLandInItsOwnCache) {
+  ASSERT_EQ(loadText(gpx("<wpt lat=\" -33.5\" lon=\"+151.25xyz\"></wpt><wpt lat=\"abc\" lon=\"7\"></wpt>")), 1);
+  EXPECT_EQ(cache(0).latitude, -33.5);
+  EXPECT_EQ(cache(0).longitude, 151.25);
+  EXPECT_EQ(cache(1).latitude, 0.0);  // not a number: unchanged
+  EXPECT_EQ(cache(1).longitude, 7.0);
+}
+
+TEST_F(LoaderTest, WellFormedFileWithoutWaypointsLoadsEmpty) {
+  ASSERT_EQ(loadText(gpx("<name>Nothing here</name>")), 1);
+  EXPECT_EQ(database.count(), 0u);
+  size_t cursor = 99;
+  EXPECT_EQ(database.first(cursor).code, u"");
+  EXPECT_TRUE(database.atEnd(cursor));
+}
+
+TEST_F(LoaderTest, EveryLoadStartsFromAnEmptyDatabase) {
+  ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name></wpt><wpt><name>GC2</name></wpt>")), 1);
+  ASSERT_EQ(loadText(gpx("<wpt><name>GC3</name></wpt>")), 1);
+  ASSERT_EQ(database.count(), 1u);
+  EXPECT_EQ(cache(0).code, u"GC3");
+}
+
+TEST_F(LoaderTest, CountriesAndStatesAreDistinctInOrderOfFirstAppearance) {
+  std::string body;
+  for (auto [country, state] : std::vector<std::pair<const char*, const char*>>{
+           {"Germany", "Bayern"}, {"Austria", "Tirol"}, {"Germany", "Berlin"}, {"Germany", "Bayern"}}) {
+    body += std::string("<wpt><groundspeak:cache><groundspeak:country>") + country +
+            "</groundspeak:country><groundspeak:state>" + state + "</groundspeak:state></groundspeak:cache></wpt>";
+  }
+  ASSERT_EQ(loadText(gpx(body)), 1);
+  EXPECT_EQ(database.countries, (std::vector<std::u16string>{u"Germany", u"Austria"}));
+  EXPECT_EQ(database.states, (std::vector<std::u16string>{u"Bayern", u"Tirol", u"Berlin"}));
+
+  // Neither a load without the text store nor a failed load rebuilds them.
+  ASSERT_EQ(loadText(gpx("<wpt><groundspeak:cache><groundspeak:country>France</groundspeak:country>"
+                         "</groundspeak:cache></wpt>"),
+                     false),
+            1);
+  EXPECT_EQ(database.countries, (std::vector<std::u16string>{u"Germany", u"Austria"}));
+  ASSERT_EQ(loadText("<gpx><wpt><groundspeak:cache><groundspeak:country>Italy</groundspeak:country>"), 2);
+  EXPECT_EQ(database.countries, (std::vector<std::u16string>{u"Germany", u"Austria"}));
+}
+
+// ---------------------------------------------------------------------------
+// Text store
+
+const std::string kStoredCache = R"(<wpt lat="1" lon="2"><name>GC1</name><groundspeak:cache>
+<groundspeak:short_description html="True">Kurz</groundspeak:short_description>
+<groundspeak:long_description html="True">Lang: Café</groundspeak:long_description>
+<groundspeak:encoded_hints>Uvag</groundspeak:encoded_hints>
+<groundspeak:log id="1"><groundspeak:text encoded="False">Log text</groundspeak:text></groundspeak:log>
+</groundspeak:cache></wpt>)";
+
+TEST_F(LoaderTest, StoredTextsBecomeReferencesIntoTheStore) {
+  database.setStoreLongTexts(true);
+  ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
+  Geocache& c = cache(0);
+  EXPECT_EQ(c.shortDescription, u"{@|~|#}&0&4");
+  EXPECT_EQ(c.longDescription, u"{@|~|#}&4&11");  // "é" is two UTF-8 bytes
+  EXPECT_EQ(c.logs.at(0).text, u"{@|~|#}&15&8");
+  EXPECT_EQ(c.encodedHints, u"Uvag");  // hints never go to the store
+  EXPECT_EQ(database.textStoreSize, 23);
+  EXPECT_EQ(database.readStoredText(c.shortDescription), "Kurz");
+  EXPECT_EQ(database.readStoredText(c.longDescription), "Lang: Caf\xC3\xA9");
+  EXPECT_EQ(database.resolveText(c.logs.at(0).text), u"Log text");
+  EXPECT_TRUE(CacheDatabase::isStoredText(c.shortDescription));
+  EXPECT_FALSE(CacheDatabase::isStoredText(c.encodedHints));
+  EXPECT_EQ(readFileBytes(program.file("/Docs/TextStore.dat")), "KurzLang: Caf\xC3\xA9Log text");
+}
+
+TEST_F(LoaderTest, SecondLoadAppendsToTheOpenStore) {
+  database.setStoreLongTexts(true);
+  ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
+  std::u16string firstShort = cache(0).shortDescription;
+  EXPECT_EQ(database.readStoredText(firstShort), "Kurz");  // moves the store's position
+  ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
+  EXPECT_EQ(cache(0).shortDescription, u"{@|~|#}&23&4");
+  EXPECT_EQ(cache(0).logs.at(0).text, u"{@|~|#}&38&8");
+  EXPECT_EQ(database.readStoredText(cache(0).logs.at(0).text), "Log text");
+  EXPECT_EQ(database.readStoredText(firstShort), "Kurz");
+  EXPECT_EQ(readFileBytes(program.file("/Docs/TextStore.dat")).size(), 46u);
+}
+
+TEST_F(LoaderTest, StoreFlagTakesItsValueWhenTheWptStarts) {
+  ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
+  EXPECT_EQ(cache(0).shortDescription, u"Kurz");
+  EXPECT_EQ(cache(0).logs.at(0).text, u"Log text");
+  // The store was opened at the first wpt all the same, empty.
+  EXPECT_NE(database.textStore, nullptr);
+  EXPECT_EQ(database.textStoreSize, 0);
+}
+
+TEST_F(LoaderTest, WithoutTextStoreLongTextsStayInMemory) {
+  database.setStoreLongTexts(true);
+  ASSERT_EQ(loadText(gpx(kStoredCache), false), 1);
+  EXPECT_EQ(database.textStore, nullptr);
+  EXPECT_EQ(cache(0).longDescription, u"Lang: Café");
+  EXPECT_EQ(database.readStoredText(u"{@|~|#}&0&4"), "Failed");
+}
+
+TEST_F(LoaderTest, StoreThatCannotBeCreatedKeepsTextsInMemory) {
+  std::filesystem::remove_all(program.path() + "/Docs");
+  database.setStoreLongTexts(true);
+  ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
+  EXPECT_EQ(database.textStore, nullptr);
+  EXPECT_EQ(cache(0).shortDescription, u"Kurz");
+  EXPECT_EQ(cache(0).logs.at(0).text, u"Log text");
+}
+
+TEST_F(LoaderTest, ReadStoredTextFollowsTheReferenceRules) {
+  database.setStoreLongTexts(true);
+  ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
+  struct Case {
+    std::u16string reference;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {u"{@|~|#}&4&5", "Lang:"},
+      {u"{@|~|#}&0&0", ""},
+      {u"{@|~|#}&-5&3", ""},          // the seek fails
+      {u"{@|~|#}&19&100", "text"},     // short read: what is there
+      {u"{@|~|#}&99&4", ""},          // past the end
+      {u"{@|~|#}&16", ""},            // no length
+      // Only the first 50 characters count: the length is cut to zeros.
+      {u"{@|~|#}&0&" + std::u16string(40, u'0') + u"5", ""},
+      {u"{@|~|#}&0&" + std::u16string(30, u'0') + u"5", "KurzL"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(database.readStoredText(c.reference), c.expected) << toUtf8(c.reference);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST_F(LoaderTest, FailuresGiveTheirResultAndExactMessage) {
+  struct Case {
+    const char* description;
+    std::string content;
+    int result;
+    std::u16string error;
+    size_t cachesKept;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", 2, u"XML parser error at 1: no element found\n", 0},
+      {"truncated in a text", "<gpx>\n<wpt lat=\"1\" lon=\"2\">\n<name>GC1</na", 2,
+       u"XML parser error at 3: unclosed token\n", 1},
+      {"truncated after a tag", "<gpx>\n<wpt lat=\"1\" lon=\"2\">\n<name>GC1</name>\n", 2,
+       u"XML parser error at 4: no element found\n", 1},
+      {"mismatched tag", "<gpx>\n<wpt>\n</gpx>\n", 2, u"XML parser error at 3: mismatched tag\n", 1},
+      {"binary garbage", std::string("\x01\x02\x00\xFF\xFE\x7F garbage", 13), 2,
+       u"XML parser error at 1: not well-formed (invalid token)\n", 0},
+      {"a second root", "<gpx><wpt/></gpx>\n<gpx/>", 2, u"XML parser error at 2: junk after document element\n", 1},
+      {"undeclared encoding", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><gpx/>", 2,
+       u"XML parser error at 1: unknown encoding\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    EXPECT_EQ(loadText(c.content), c.result);
+    EXPECT_EQ(toUtf8(database.lastError()), toUtf8(c.error));
+    EXPECT_EQ(database.count(), c.cachesKept);
+  }
+}
+
+TEST_F(LoaderTest, MissingFileCannotBeOpened) {
+  ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name></wpt>")), 1);
+  std::string path = program.file("/missing.gpx");
+  EXPECT_EQ(database.load(path, true), 0);
+  EXPECT_EQ(database.lastError(), u"Cannot open " + fromUtf8(path) + u" for reading\n");
+  EXPECT_EQ(database.count(), 0u);
+}
+
+TEST_F(LoaderTest, ReadOnlyFileLoads) {
+  std::string path = program.file("/readonly.gpx");
+  writeFileBytes(path, gpx("<wpt><name>GC1</name></wpt>"));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_EQ(database.load(path, true), 1);
+  EXPECT_EQ(database.count(), 1u);
+}
+
+TEST_F(LoaderTest, HugeTextNodeLoadsWhole) {
+  std::string text(6 * 1024 * 1024 + 7, 'x');
+  for (size_t i = 1000; i < text.size(); i += 1000) text[i] = '\n';
+  ASSERT_EQ(loadText(gpx("<wpt><groundspeak:long_description>" + text + "</groundspeak:long_description></wpt>")), 1);
+  EXPECT_EQ(cache(0).longDescription.size(), text.size());
+  EXPECT_EQ(cache(0).longDescription[1000], u'\n');
+}
+
+TEST_F(LoaderTest, TargetsAreClearedAtEachLoadStart) {
+  ASSERT_EQ(loadText(gpx(kFullCache)), 1);
+  EXPECT_EQ(database.load(program.file("/missing.gpx"), true), 0);
+  for (const GpxAttributeRow& row : GpxElementMap::attributeRows()) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(row.target)) << row.element << " " << row.attribute;
+  }
+  for (const GpxEndRow& row : GpxElementMap::endRows()) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(row.target)) << row.context << " " << row.element;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Character references and invalid UTF-8
+
+TEST_F(LoaderTest, CharacterReferencesAreDecodedAndForbiddenOnesNeutralised) {
+  struct Case {
+    std::string text;
+    std::u16string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Caf&#233;", u"Café"},
+      {"It&#x2019;s", u"It’s"},
+      {"a&#0;b&#1;c", u"a\uFFFDb\uFFFDc"},
+      {"&#xFFFE;&#xFFFF;&#xD800;&#xDFFF;", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"&#1114112;&#x110000;&#99999999999999999999;", u"\uFFFD\uFFFD\uFFFD"},
+      {"&#9;&#10;&#x1F600;", u"\t\n\U0001F600"},
+      {"&#0000000065;", u"A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(loadText(gpx("<wpt><desc>" + c.text + "</desc></wpt>")), 1) << toUtf8(database.lastError());
+    EXPECT_EQ(cache(0).name, c.expected);
+  }
+}
+
+TEST_F(LoaderTest, ForbiddenReferenceInAnAttributeIsNeutralised) {
+  ASSERT_EQ(loadText(gpx("<wpt><groundspeak:travelbug id=\"1\" ref=\"TB&#1;&#66;\"/></wpt>")), 1);
+  EXPECT_EQ(cache(0).travelBugs.at(0).reference, u"TB\uFFFDB");
+}
+
+// The loader reads 16382 bytes at a time; put the interesting bytes at every
+// offset around the first boundary.
+TEST_F(LoaderTest, ReferencesAndUtf8SequencesAcrossChunkBoundariesLoad) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<gpx><wpt><desc>";
+  const std::vector<std::pair<std::string, std::u16string>> samples = {
+      {"&#233;", u"é"}, {"&#x1F600;", u"\U0001F600"}, {"&#0;", u"\uFFFD"},
+      {"\xC3\xA9", u"é"}, {"\xF0\x9F\x98\x80", u"\U0001F600"}, {"\xE2\x82", u"\uFFFD"},
+  };
+  for (const auto& [sample, expected] : samples) {
+    for (size_t start = 16382 - 10; start <= 16382 + 2; ++start) {
+      SCOPED_TRACE(testing::Message() << toUtf8(expected) << " at " << start);
+      std::string padding(start - head.size(), 'p');
+      ASSERT_EQ(loadText(head + padding + sample + "q</desc></wpt></gpx>"), 1) << toUtf8(database.lastError());
+      EXPECT_EQ(cache(0).name, fromUtf8(padding) + expected + u"q");
+    }
+  }
+}
+
+TEST_F(LoaderTest, InvalidUtf8BecomesReplacementCharacters) {
+  struct Case {
+    std::string text;
+    std::u16string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Caf\xE9 au lait", u"Caf\uFFFD au lait"},
+      {"\xC3\xA9t\xC3", u"ét\uFFFD"},
+      {"a\xE2\x82z", u"a\uFFFDz"},                       // a cut three-byte sequence: one U+FFFD
+      {"\xED\xA0\x80!", u"\uFFFD\uFFFD\uFFFD!"},          // an encoded surrogate
+      {"\xC0\xAF\xF8", u"\uFFFD\uFFFD\uFFFD"},            // overlong and impossible bytes
+      {"\xEF\xBF\xBE-\xEF\xBF\xBF", u"\uFFFD-\uFFFD"},     // noncharacters XML forbids
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    ASSERT_EQ(loadText(gpx("<wpt><desc>" + c.text + "</desc><name>GC\xFF" "1</name></wpt>")), 1)
+        << toUtf8(database.lastError());
+    EXPECT_EQ(cache(0).name, c.expected);
+    EXPECT_EQ(cache(0).code, u"GC\uFFFD1");
+  }
+}
+
+TEST_F(LoaderTest, DeclaredLatin1IsDecodedByTheParserNotRepaired) {
+  ASSERT_EQ(loadText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<gpx><wpt><desc>Caf\xE9 &#0;</desc></wpt></gpx>"),
+            1);
+  EXPECT_EQ(cache(0).name, u"Café \uFFFD");
+}
+
+TEST(GpxInputFilterTest, OutputIsTheSameWhereverTheInputIsCut) {
+  const std::string input = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + std::string(260, ' ') +
+                            "A&#0;B\xC3\xA9" "C&#233;D\xE9" "E&amp;F&#x10FFFF;&#x110000;\xF0\x9F\x98\x80";
+  const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + std::string(260, ' ') +
+                               "A&#xFFFD;B\xC3\xA9" "C&#233;D\xEF\xBF\xBD" "E&amp;F&#x10FFFF;&#xFFFD;\xF0\x9F\x98\x80";
+  for (size_t cut = 0; cut <= input.size(); ++cut) {
+    GpxInputFilter filter;
+    std::string output(filter.filter(input.data(), cut, false));
+    output += filter.filter(input.data() + cut, input.size() - cut, true);
+    ASSERT_EQ(output, expected) << "cut at " << cut;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Conversions and tables
+
+TEST(GpxConversionTest, ConversionNamesAreDecidedByTheirFirstCharacter) {
+  EXPECT_EQ(GpxElementMap::conversionOf("%s"), GpxConversion::String);
+  EXPECT_EQ(GpxElementMap::conversionOf("%lf"), GpxConversion::Double);
+  EXPECT_EQ(GpxElementMap::conversionOf("%ld"), GpxConversion::Integer);
+  EXPECT_EQ(GpxElementMap::conversionOf("%i"), GpxConversion::Integer);
+  EXPECT_EQ(GpxElementMap::conversionOf("TIME"), GpxConversion::Time);
+  EXPECT_EQ(GpxElementMap::conversionOf("Tx"), GpxConversion::Time);
+  EXPECT_EQ(GpxElementMap::conversionOf("BOOL"), GpxConversion::Bool);
+  EXPECT_EQ(GpxElementMap::conversionOf("%d"), GpxConversion::None);
+  EXPECT_EQ(GpxElementMap::conversionOf("DATE"), GpxConversion::None);
+  EXPECT_EQ(GpxElementMap::conversionOf(""), GpxConversion::None);
+}
+
+TEST(GpxConversionTest, ConversionsSetOrKeepTheirTargets) {
+  struct Case {
+    const char* conversion;
+    std::string text;
+    std::string expected;  // the target printed after the conversion
+  };
+  const std::vector<Case> cases = {
+      {"%lf", "  12.5abc", "12.5"},
+      {"%lf", "-0.25", "-0.25"},
+      {"%lf", "+3", "3"},
+      {"%lf", "abc", "7"},  // unchanged
+      {"%lf", "", "7"},
+      {"%ld", " 42 ", "42"},
+      {"%ld", "-17x", "-17"},
+      {"%i", "12.9", "12"},
+      {"%ld", "x1", "7"},
+      {"%ld", "99999999999", "2147483647"},
+      {"TIME", "2004-01-15T08:30:00Z", "2004-1-0-15-0-0-0-0"},
+      {"TIME", "2004-01", "2004-1-0-0-0-0-0-0"},
+      {"TIME", "yesterday", "0-0-0-0-0-0-0-0"},
+      {"BOOL", "True", "1"},
+      {"BOOL", "TRUE", "1"},
+      {"BOOL", "true", "1"},
+      {"BOOL", "False", "0"},
+      {"BOOL", " True", "0"},
+      {"BOOL", "1", "0"},
+      {"%s", "Zoë", "Zoë"},
+      {"%s", "", ""},
+      {"UNKNOWN", "5", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.conversion) + " " + c.text);
+    GpxConversion kind = GpxElementMap::conversionOf(c.conversion);
+    std::string printed;
+    if (kind == GpxConversion::Double || kind == GpxConversion::None) {
+      double value = 7;
+      GpxElementMap::apply(kind, GpxTarget(&value), c.text.data(), c.text.size());
+      printed = testing::PrintToString(value);
+    } else if (kind == GpxConversion::Integer) {
+      int32_t value = 7;
+      GpxElementMap::apply(kind, GpxTarget(&value), c.text.data(), c.text.size());
+      printed = std::to_string(value);
+    } else if (kind == GpxConversion::Time) {
+      DateRecord value{9, 9, 9, 9, 9, 9, 9, 9};
+      GpxElementMap::apply(kind, GpxTarget(&value), c.text.data(), c.text.size());
+      for (uint16_t field : {value.year, value.month, value.dayOfWeek, value.day, value.hour, value.minute,
+                             value.second, value.milliseconds}) {
+        printed += (printed.empty() ? "" : "-") + std::to_string(field);
+      }
+    } else if (kind == GpxConversion::Bool) {
+      bool value = true;
+      GpxElementMap::apply(kind, GpxTarget(&value), c.text.data(), c.text.size());
+      printed = value ? "1" : "0";
+    } else {
+      std::u16string value = u"old";
+      GpxElementMap::apply(kind, GpxTarget(&value), c.text.data(), c.text.size());
+      printed = toUtf8(value);
+    }
+    EXPECT_EQ(printed, c.expected);
+  }
+}
+
+TEST(GpxConversionTest, StringWithoutCollectedCharacterDataKeepsTarget) {
+  std::u16string value = u"kept";
+  GpxElementMap::apply(GpxConversion::String, GpxTarget(&value), "", 0, false);
+  EXPECT_EQ(value, u"kept");
+  GpxElementMap::apply(GpxConversion::String, GpxTarget(&value), "", 0, true);
+  EXPECT_EQ(value, u"");
+}
+
+TEST(GpxConversionTest, TargetOfAnotherTypeIsLeftAlone) {
+  double value = 7;
+  GpxElementMap::apply(GpxConversion::String, GpxTarget(&value), "1", 1);
+  GpxElementMap::apply(GpxConversion::Bool, GpxTarget(std::monostate{}), "True", 4);
+  EXPECT_EQ(value, 7.0);
+}
+
+TEST_F(LoaderTest, TablesHoldTheirRowsInRegistrationOrder) {
+  ASSERT_EQ(loadText(gpx(kFullCache)), 1);
+  std::vector<std::string> starts;
+  for (const GpxStartRow& row : GpxElementMap::startRows()) starts.push_back(row.element);
+  EXPECT_EQ(starts, (std::vector<std::string>{"gpx", "wpt", "groundspeak:log", "groundspeak:travelbug"}));
+
+  std::vector<std::string> attributes;
+  for (const GpxAttributeRow& row : GpxElementMap::attributeRows()) {
+    attributes.push_back(row.element + "/" + row.attribute + " " + row.conversion);
+  }
+  EXPECT_EQ(attributes, (std::vector<std::string>{
+                            "gpx/version %lf", "gpx/creator %s", "wpt/lat %lf", "wpt/lon %lf",
+                            "groundspeak:cache/id %ld", "groundspeak:cache/available BOOL",
+                            "groundspeak:cache/archived BOOL", "groundspeak:short_description/html BOOL",
+                            "groundspeak:long_description/html BOOL", "groundspeak:log/id %ld",
+                            "groundspeak:text/encoded BOOL", "groundspeak:log_wpt/lat %lf",
+                            "groundspeak:log_wpt/lon %lf", "groundspeak:travelbug/id %ld",
+                            "groundspeak:travelbug/ref %s"}));
+
+  std::vector<std::string> ends;
+  for (const GpxEndRow& row : GpxElementMap::endRows()) {
+    ends.push_back(row.context + "/" + row.element + " " + row.conversion + (row.store ? " store" : ""));
+  }
+  EXPECT_EQ(ends, (std::vector<std::string>{
+                      "gpx/time TIME", "wpt/time TIME", "wpt/name %s", "wpt/sym %s", "wpt/groundspeak:name %s",
+                      "wpt/desc %s", "wpt/groundspeak:placed_by %s", "wpt/groundspeak:owner %s",
+                      "wpt/groundspeak:type %s", "wpt/groundspeak:container %s", "wpt/groundspeak:difficulty %lf",
+                      "wpt/groundspeak:terrain %lf", "wpt/groundspeak:country %s", "wpt/groundspeak:state %s",
+                      "wpt/groundspeak:short_description %s", "wpt/groundspeak:long_description %s",
+                      "wpt/groundspeak:encoded_hints %s", "log/groundspeak:date TIME", "log/groundspeak:type %s",
+                      "log/groundspeak:finder %s", "log/groundspeak:text %s", "tb/groundspeak:travelbug %s"}));
+  EXPECT_EQ(database.context, "tb");
+}
+
+TEST_F(LoaderTest, RegisteringAnExistingKeyOnlyRetargetsTheRow) {
+  ASSERT_EQ(loadText(gpx(kFullCache)), 1);
+  size_t rowCount = GpxElementMap::endRows().size();
+  const GpxEndRow* name = GpxElementMap::findEndRow("wpt", "name");
+  ASSERT_NE(name, nullptr);
+  std::u16string other;
+  GpxElementMap::registerEndRow(database, "wpt", "name", "%lf", GpxTarget(&other), true);
+  EXPECT_EQ(GpxElementMap::endRows().size(), rowCount);
+  EXPECT_EQ(GpxElementMap::findEndRow("wpt", "name"), name);
+  EXPECT_EQ(name->conversion, "%s");
+  EXPECT_TRUE(name->store);
+  EXPECT_EQ(std::get<std::u16string*>(name->target), &other);
+  EXPECT_EQ(database.context, "wpt");
+
+  // A new key goes to the end; an existing one keeps its place in a reload.
+  GpxElementMap::registerAttributeRow("wpt", "extra", "%s", GpxTarget(&other));
+  ASSERT_EQ(loadText(gpx(kFullCache)), 1);
+  EXPECT_EQ(GpxElementMap::attributeRows().back().attribute, "extra");
+  EXPECT_EQ(GpxElementMap::findEndRow("wpt", "name"), name);
+  EXPECT_EQ(cache(0).code, u"GC1A2B");
+}
+
+TEST_F(LoaderTest, LookupsMatchTheExactNameAndContext) {
+  ASSERT_EQ(loadText(gpx(kFullCache)), 1);
+  EXPECT_EQ(GpxElementMap::findEndRow("log", "groundspeak:type")->target,
+            GpxTarget(&cache(0).logs.back().type));
+  EXPECT_EQ(GpxElementMap::findEndRow("wpt", "groundspeak:type")->target, GpxTarget(&cache(0).type));
+  EXPECT_EQ(GpxElementMap::findEndRow("wpt", "Name"), nullptr);
+  EXPECT_EQ(GpxElementMap::findEndRow("tb", "name"), nullptr);
+  EXPECT_EQ(GpxElementMap::findAttributeRow("wpt", "LAT"), nullptr);
+  EXPECT_NE(GpxElementMap::findStartRow("groundspeak:log"), nullptr);
+  EXPECT_EQ(GpxElementMap::findStartRow("log"), nullptr);
+}
+
+TEST_F(LoaderTest, ElementsWithOtherPrefixesAreNotMatched) {
+  ASSERT_EQ(loadText(gpx("<wpt><gs:cache id=\"5\"><gs:name>Other</gs:name></gs:cache><NAME>X</NAME></wpt>")), 1);
+  EXPECT_EQ(cache(0).cacheId, 0);
+  EXPECT_EQ(cache(0).name, u"");
+  EXPECT_EQ(cache(0).code, u"");
+}
+
+// ---------------------------------------------------------------------------
+// Real files
+
+TEST_F(LoaderTest, RealFilesLoadWithTheirCountsAndFields) {
+  struct Case {
+    const char* file;
+    size_t logs;
+    std::u16string code;
+    std::u16string name;
+    std::u16string type;
+    int containerIndex;
+    bool available;
+    bool archived;
+  };
+  const std::vector<Case> cases = {
+      {"GC7FA4.gpx", 5, u"GC7FA4", u"Points géodésiques du Québec", u"Locationless (Reverse) Cache", 5, true,
+       false},
+      {"GCGCA8.gpx", 25, u"GCGCA8", u"Oozy rat in a sanitary zoo", u"Unknown Cache", 0, false, true},
+      {"GCGCA8_nasty.gpx", 1, u"GCGCA8", u"Oozy rat in a sanitary zoo", u"Unknown Cache", 0, false, true},
+      {"pre2023/GCGCA8.gpx", 8, u"GCGCA8", u"Oozy rat in a sanitary zoo", u"Unknown Cache", 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(database.load(fixturePath(c.file), true), 1) << toUtf8(database.lastError());
+    ASSERT_EQ(database.count(), 1u);
+    Geocache& g = cache(0);
+    EXPECT_EQ(g.code, c.code);
+    EXPECT_EQ(g.name, c.name);
+    EXPECT_EQ(g.type, c.type);
+    EXPECT_EQ(g.containerIndex(), c.containerIndex);
+    EXPECT_EQ(g.available, c.available);
+    EXPECT_EQ(g.archived, c.archived);
+    EXPECT_EQ(g.logs.size(), c.logs);
+    EXPECT_TRUE(g.travelBugs.empty());
+  }
+}
+
+TEST_F(LoaderTest, RealFileKeepsCoordinatesAndLogDetails) {
+  ASSERT_EQ(database.load(fixturePath("GC7FA4.gpx"), true), 1);
+  Geocache& g = cache(0);
+  EXPECT_EQ(g.latitude, 46.1333333333333);
+  EXPECT_EQ(g.longitude, -73.0);
+  EXPECT_EQ(g.country, u"Canada");
+  EXPECT_EQ(g.state, u"Quebec");
+  EXPECT_EQ(g.difficulty, 1.0);
+  EXPECT_TRUE(g.longDescriptionIsHtml);
+  EXPECT_EQ(g.logs[0].typeIndex(), 1);
+  EXPECT_EQ(database.gpxCreator.substr(0, 16), u"Groundspeak, Inc");
+  EXPECT_EQ(database.countries, (std::vector<std::u16string>{u"Canada"}));
+}
+
+TEST_F(LoaderTest, BundledSampleLoads) {
+  ASSERT_EQ(database.load(std::string(KESTRAVA_SOURCE_DIR) + "/samples/sample.gpx", true), 1)
+      << toUtf8(database.lastError());
+  EXPECT_GE(database.count(), 8u);
+  EXPECT_LE(database.count(), 12u);
+}
+
+// ---------------------------------------------------------------------------
+// Active database
+
+TEST_F(LoaderTest, LoadIntoAnotherDatabaseLeavesTheActiveOneAlone) {
+  ASSERT_EQ(CacheDatabase::activeDatabase(), &database);
+  ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name></wpt>")), 1);
+  CacheDatabase other;
+  EXPECT_EQ(CacheDatabase::activeDatabase(), &database);
+
+  std::string path = program.file("/other.gpx");
+  writeFileBytes(path, gpx("<wpt><name>WP1</name></wpt><wpt><name>WP2</name></wpt>"));
+  // The way the waypoint import does it: switch, load, restore.
+  CacheDatabase* saved = CacheDatabase::activeDatabase();
+  CacheDatabase::setActiveDatabase(&other);
+  ASSERT_EQ(other.load(path, false), 1);
+  CacheDatabase::setActiveDatabase(saved);
+  EXPECT_EQ(other.count(), 2u);
+  ASSERT_EQ(database.count(), 1u);
+  EXPECT_EQ(cache(0).code, u"GC1");
+
+  // Loading a database that is not active works the same way.
+  ASSERT_EQ(other.load(program.file("/input.gpx"), false), 1);
+  EXPECT_EQ(other.caches.at(0)->code, u"GC1");
+  EXPECT_EQ(CacheDatabase::activeDatabase(), &database);
+  EXPECT_EQ(database.count(), 1u);
+}
+
+TEST(ActiveDatabaseTest, DestroyingTheActiveDatabaseEmptiesTheTables) {
+  ProgramFolder program;
+  {
+    CacheDatabase first;
+    EXPECT_EQ(CacheDatabase::activeDatabase(), &first);
+    EXPECT_EQ(GpxElementMap::startRows().size(), 4u);
+  }
+  EXPECT_EQ(CacheDatabase::activeDatabase(), nullptr);
+  EXPECT_TRUE(GpxElementMap::startRows().empty());
+  EXPECT_TRUE(GpxElementMap::endRows().empty());
+  CacheDatabase second;
+  EXPECT_EQ(CacheDatabase::activeDatabase(), &second);
+  EXPECT_EQ(GpxElementMap::startRows().size(), 4u);
+  {
+    CacheDatabase third;
+    EXPECT_EQ(CacheDatabase::activeDatabase(), &second);
+  }
+  EXPECT_EQ(GpxElementMap::startRows().size(), 4u);
+}
+
+}  // namespace
