@@ -114,8 +114,11 @@ int CliSession::loadSettings() {
     printLine("Settings file not found: " + args_.settingsPath);
     return 2;
   }
-  if (model_.loadSettings() == CacheListModel::SettingsLoad::Unreadable) {
-    printLine("The settings file " + model_.settingsPath() + " is unreadable or corrupt; using defaults.");
+  settingsLoad_ = model_.loadSettings();
+  if (settingsLoad_ == CacheListModel::SettingsLoad::Unreadable) {
+    printLine("The settings file " + model_.settingsPath() + " cannot be read; using defaults.");
+  } else if (settingsLoad_ == CacheListModel::SettingsLoad::Corrupt) {
+    printLine("The settings file " + model_.settingsPath() + " failed its integrity check; using defaults.");
   }
   if (args_.centerLatitude && args_.centerLongitude) {
     model_.centre.set(*args_.centerLatitude, *args_.centerLongitude);

@@ -73,8 +73,8 @@ class CliSession {
   // Config/Kestrava.dat when it exists, else defaults (centre 0,0 in
   // statute miles). Then --center and --unit override for this run.
   // Returns 0, or 2 after a message on stderr when a --settings file does not
-  // exist. A file that fails its digest check reads as defaults with a
-  // warning on stderr.
+  // exist. A file that cannot be read or fails its digest check reads as
+  // defaults with a warning on stderr.
   int loadSettings();
   // The model's loadGpx; a failure's text has already gone to stderr.
   int loadGpx(const std::string& path);
@@ -82,9 +82,12 @@ class CliSession {
   CacheListModel& model() { return model_; }
   ConsolePlatform& platform() { return platform_; }
   const SessionArgs& args() const { return args_; }
+  // What loadSettings found.
+  CacheListModel::SettingsLoad settingsLoad() const { return settingsLoad_; }
 
  private:
   SessionArgs args_;
   ConsolePlatform platform_;
   CacheListModel model_;
+  CacheListModel::SettingsLoad settingsLoad_ = CacheListModel::SettingsLoad::NoFile;
 };

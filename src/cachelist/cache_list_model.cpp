@@ -140,11 +140,15 @@ CacheListModel::SettingsLoad CacheListModel::loadSettings() {
   CStream stream;
   const CStream::LoadResult result = stream.Load(settingsPath_);
   if (result == CStream::LoadResult::Corrupt) keepBadSettingsOnSave_ = true;
-  if (result != CStream::LoadResult::Loaded) {
-    return result == CStream::LoadResult::Empty ? SettingsLoad::Loaded : SettingsLoad::Unreadable;
+  switch (result) {
+    case CStream::LoadResult::Loaded: break;
+    case CStream::LoadResult::Empty: return SettingsLoad::Loaded;
+    case CStream::LoadResult::Corrupt: return SettingsLoad::Corrupt;
+    case CStream::LoadResult::OpenFailed: return SettingsLoad::Unreadable;
   }
   int32_t version = 0;
   serializeSettings(stream, version);
+  loadedSettingsVersion = version;
   return SettingsLoad::Loaded;
 }
 

@@ -65,8 +65,9 @@ class CacheListModel {
 
   enum class SettingsLoad {
     NoFile,    // no settings file: defaults
-    Loaded,    // read (an empty file reads as defaults too)
-    Unreadable // could not be opened or failed its digest: defaults
+    Loaded,      // read (an empty file reads as defaults too)
+    Unreadable,  // could not be opened: defaults
+    Corrupt,     // failed its digest check: defaults
   };
 
   explicit CacheListModel(Platform& platform);
@@ -166,6 +167,7 @@ class CacheListModel {
   bool doubleTapOpensPage = false;
   bool autoReloadLastFile = true;
   bool settingsDirty = false;
+  int32_t loadedSettingsVersion = 0;  // of the last file read; 0 when none was
   std::string gpxPath;
   std::string cachePagePath;
   std::string reportPagePath;
