@@ -160,6 +160,13 @@ std::string replacement(Placeholder id, CacheDatabase& database, Geocache& cache
   return {};
 }
 
+// Log and travel bug placeholders outside their own segments have no current
+// item; running the cursors past the end makes them insert nothing.
+void clearCursors(Geocache& cache) {
+  while (!cache.atLogsEnd()) cache.nextLog();
+  while (!cache.atTravelBugsEnd()) cache.nextTravelBug();
+}
+
 bool hasHints(Geocache& cache) {
   cache.encodedHints = trimmed(cache.encodedHints);
   return !cache.encodedHints.empty();
@@ -310,6 +317,7 @@ std::string CachePageGenerator::renderSegment(const TemplateSegment& segment, Ca
 }
 
 std::string CachePageGenerator::renderCachePage(CacheDatabase& database, Geocache& cache) const {
+  clearCursors(cache);
   std::string page;
   for (const auto& segment : segments_) page += renderSegment(*segment, database, cache);
   return page;
@@ -335,6 +343,7 @@ bool CachePageGenerator::writeFieldNotesReport(const FieldNotesReportOptions& op
       const FieldNote* note = cache->fieldNote;
       if (note == nullptr || reportedSet.contains(note)) continue;
       if (!options.IsTypeIncluded(note->type)) continue;
+      clearCursors(*cache);
       report += renderSegment(block, database, *cache);
       if (options.deleteSelection && reportedSet.insert(note).second) reported.push_back(note);
     }

@@ -1,0 +1,131 @@
+#include "pages/page_publishing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cachedb/cache_database.h"
+#include "cachedb/geocache.h"
+#include "fieldnotes/field_note_store.h"
+#include "fieldnotes/field_notes_report_options.h"
+#include "pages/cache_page_generator.h"
+#include "pages/fake_platform_test_support.h"
+#include "persist/text_util.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string seg(const std::string& text) { return "<!--BEGINSEG-->" + text + "<!--ENDSEG-->"; }
+
+// The fixed clock of ProgramFolder: 2004-03-07 14:05:09.250, a Sunday.
+const DateRecord kFixedNow{2004, 3, 0, 7, 14, 5, 9, 250};
+
+TEST(NewPagePath, NamesThePageByTheMd5OfTheLocalDateRecordInDocs) {
+  ProgramFolder folder;
+  EXPECT_EQ(newPagePath(), folder.file("/Docs/" + md5Hex(kFixedNow) + ".html"));
+  EXPECT_EQ(newPagePath(), newPagePath());
+  EXPECT_EQ(md5Hex(kFixedNow).size(), 32u);
+}
+
+TEST(PublishCachePage, WritesThePageDeletesThePreviousOneAndOpensTheNewOne) {
+  ProgramFolder folder;
+  PagesTestPlatform platform;
+  CachePageGenerator generator;
+  generator.parseTemplate(seg("<p>###WAYPOINT###</p>"));
+  CacheDatabase database;
+  Geocache cache;
+  cache.code = u"GC77";
+
+  const std::string previous = folder.file("/Docs/previous.html");
+  fs::create_directories(folder.file("/Docs"));
+  writeFileBytes(previous, "old");
+  std::string lastPath = previous;
+  ASSERT_TRUE(publishCachePage(platform, generator, database, cache, lastPath));
+
+  EXPECT_FALSE(fs::exists(previous));
+  EXPECT_EQ(lastPath, folder.file("/Docs/" + md5Hex(kFixedNow) + ".html"));
+  EXPECT_EQ(readFileBytes(lastPath), "<p>GC77</p>");
+  EXPECT_EQ(platform.opened, std::vector<std::string>{lastPath});
+  EXPECT_EQ(platform.waitDepth, 0);
+  EXPECT_TRUE(platform.messages.empty());
+
+  // The same date record names the same file: the second page replaces it.
+  cache.code = u"GC78";
+  ASSERT_TRUE(publishCachePage(platform, generator, database, cache, lastPath));
+  EXPECT_EQ(readFileBytes(lastPath), "<p>GC78</p>");
+  EXPECT_EQ(platform.opened.size(), 2u);
+}
+
+TEST(PublishCachePage, SaysSoAndOpensNothingWhenThePageCannotBeWritten) {
+  ProgramFolder folder;
+  PagesTestPlatform platform;
+  CachePageGenerator generator;
+  CacheDatabase database;
+  Geocache cache;
+  // A folder where the page should go makes the file impossible to create.
+  fs::create_directories(folder.file("/Docs/" + md5Hex(kFixedNow) + ".html"));
+  std::string lastPath;
+  EXPECT_FALSE(publishCachePage(platform, generator, database, cache, lastPath));
+  EXPECT_TRUE(platform.opened.empty());
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, u"The page could not be written to " + fromUtf8(lastPath) + u".");
+  EXPECT_EQ(platform.messages[0].title, u"Page Not Written");
+}
+
+class ReportCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder.file("/Docs"));
+    writeFileBytes(folder.file("/Docs/FieldNotesReportTpl.htm"), seg("<h1>Notes</h1>") + seg("[###WAYPOINT###]") + seg("<end>"));
+    auto cache = std::make_unique<Geocache>();
+    cache->code = u"GC5";
+    cache->fieldNote = notes.Set(u"GC5", u"tftc", FieldNote::FoundIt);
+    database.caches.push_back(std::move(cache));
+  }
+
+  ProgramFolder folder;
+  PagesTestPlatform platform;
+  CacheDatabase database;
+  FieldNoteStore notes;
+  FieldNotesReportOptions options;
+  std::string reportPath;
+};
+
+TEST_F(ReportCommand, CancelledOptionsShowTheCanceledMessageAndWriteNothing) {
+  const FieldNotesReportOutcome outcome =
+      runFieldNotesReport(platform, options, [](FieldNotesReportOptions&) { return false; }, notes, database, reportPath);
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_FALSE(outcome.opened);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, u"Field Notes Report Canceled");
+  EXPECT_EQ(platform.messages[0].title, u"Oh Well...");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
+  EXPECT_TRUE(platform.opened.empty());
+  EXPECT_FALSE(fs::exists(reportPath));
+}
+
+TEST_F(ReportCommand, ConfirmedOptionsWriteAndOpenTheReportFromTheProgramTemplate) {
+  const FieldNotesReportOutcome outcome = runFieldNotesReport(
+      platform, options, [](FieldNotesReportOptions& o) { o.deleteSelection = true; return true; }, notes, database,
+      reportPath);
+  EXPECT_TRUE(outcome.accepted);
+  EXPECT_TRUE(outcome.opened);
+  EXPECT_TRUE(outcome.refreshList);
+  EXPECT_TRUE(options.deleteSelection);
+  EXPECT_EQ(reportPath, folder.file("/Docs/" + md5Hex(kFixedNow) + ".html"));
+  EXPECT_EQ(readFileBytes(reportPath), "<h1>Notes</h1>[GC5]<end>");
+  EXPECT_EQ(platform.opened, std::vector<std::string>{reportPath});
+  EXPECT_EQ(notes.size(), 0u);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(OpenHelpPage, OpensTheHelpPageOfTheProgramFolder) {
+  ProgramFolder folder;
+  PagesTestPlatform platform;
+  openHelpPage(platform);
+  EXPECT_EQ(platform.opened, std::vector<std::string>{folder.file("/Docs/Help.html")});
+}
+
+}  // namespace
