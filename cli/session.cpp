@@ -12,9 +12,11 @@
 
 namespace {
 
+// One line per message; texts that bring their own line end (the loader's
+// errors do) get no second one.
 void printLine(const std::string& text) {
   std::fputs(text.c_str(), stderr);
-  std::fputc('\n', stderr);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
 }
 
 bool parseDouble(std::string_view text, double& value) {
