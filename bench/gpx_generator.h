@@ -1,0 +1,16 @@
+// Deterministic synthetic GPX files for the load benchmarks: caches in the
+// Groundspeak 1.0.1 layout with descriptions, hints, multi-line logs, travel
+// bugs, non-ASCII text and numeric character references, about 6.1 KB per
+// cache. The same count and seed always give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+// Writes a whole GPX document of cacheCount caches.
+void writeGpx(std::ostream& out, int cacheCount, uint32_t seed);
+
+// Writes the file at path unless it already exists; returns its size in
+// bytes, or -1 when it cannot be written.
+long long ensureGpxFile(const std::string& path, int cacheCount, uint32_t seed);

@@ -1,0 +1,34 @@
+// kestrava-gpxgen N OUT.gpx [SEED]: writes a synthetic GPX file of N caches.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "gpx_generator.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: kestrava-gpxgen N OUT.gpx [SEED]\n");
+    return 2;
+  }
+  char* end = nullptr;
+  long count = std::strtol(argv[1], &end, 10);
+  if (*end != '\0' || count < 0 || count > 100000000) {
+    std::fprintf(stderr, "kestrava-gpxgen: bad cache count %s\n", argv[1]);
+    return 2;
+  }
+  uint32_t seed = 1;
+  if (argc == 4) seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  if (!out) {
+    std::fprintf(stderr, "kestrava-gpxgen: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  writeGpx(out, static_cast<int>(count), seed);
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "kestrava-gpxgen: write failed for %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
