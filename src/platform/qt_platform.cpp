@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -102,3 +103,5 @@ void QtPlatform::lowerInputPanel() {
 }
 
 int QtPlatform::runDialog(QDialog& dialog) { return dialog.exec(); }
+
+QAction* QtPlatform::runMenu(QMenu& menu, const QPoint& screenPoint) { return menu.exec(screenPoint); }

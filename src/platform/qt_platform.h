@@ -8,7 +8,10 @@
 
 #include "platform/platform.h"
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 class QtPlatform : public Platform {
@@ -27,6 +30,9 @@ class QtPlatform : public Platform {
 
   // Runs a modal dialog and returns its QDialog result code.
   virtual int runDialog(QDialog& dialog);
+  // Shows a pop-up menu at a screen point; the chosen action, or null when
+  // the menu was dismissed.
+  virtual QAction* runMenu(QMenu& menu, const QPoint& screenPoint);
 
   // The window message boxes and file dialogs are centred on.
   void setMainWindow(QWidget* window) { mainWindow_ = window; }

@@ -1,6 +1,8 @@
 #include "platform/qt_scripted_platform.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 
 DialogResult ScriptedQtPlatform::messageBox(const std::u16string& text, const std::u16string& title,
                                             MessageIcon icon, MessageButtons buttons) {
@@ -43,4 +45,14 @@ int ScriptedQtPlatform::runDialog(QDialog& dialog) {
   QObject::disconnect(connection);
   dialog.hide();
   return dialog.result();
+}
+
+QAction* ScriptedQtPlatform::runMenu(QMenu& menu, const QPoint&) {
+  QStringList captions;
+  for (QAction* action : menu.actions()) captions << (action->isSeparator() ? QString() : action->text());
+  menusShown.push_back(captions);
+  if (menuScripts.empty()) return nullptr;
+  MenuScript step = std::move(menuScripts.front());
+  menuScripts.pop_front();
+  return step(menu);
 }

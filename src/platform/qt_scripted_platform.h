@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@
 class ScriptedQtPlatform : public QtPlatform {
  public:
   using DialogScript = std::function<void(QDialog&)>;
+  // Picks an action of a pop-up menu, or null to dismiss it.
+  using MenuScript = std::function<QAction*(QMenu&)>;
 
   DialogResult messageBox(const std::u16string& text, const std::u16string& title, MessageIcon icon,
                           MessageButtons buttons) override;
@@ -29,6 +32,7 @@ class ScriptedQtPlatform : public QtPlatform {
   void raiseInputPanel() override { inputPanelUp = true; ++inputPanelRaised; }
   void lowerInputPanel() override { inputPanelUp = false; ++inputPanelLowered; }
   int runDialog(QDialog& dialog) override;
+  QAction* runMenu(QMenu& menu, const QPoint& screenPoint) override;
 
   void script(DialogScript step) { dialogScripts.push_back(std::move(step)); }
 
@@ -39,6 +43,8 @@ class ScriptedQtPlatform : public QtPlatform {
   std::vector<std::string> openedDocuments;
   std::vector<QString> dialogTitles;  // every dialog run, in order
   std::deque<DialogScript> dialogScripts;
+  std::vector<QStringList> menusShown;  // the captions of each pop-up, separators as ""
+  std::deque<MenuScript> menuScripts;   // default: dismissed
   int waitCursorDepth = 0;
   int waitCursorShown = 0;
   bool inputPanelUp = false;

@@ -1,0 +1,44 @@
+#include "app/commands.h"
+
+#include <array>
+#include <utility>
+
+std::u16string commandCaption(int id) {
+  static const std::array<std::pair<int, const char16_t*>, 31> kCaptions = {{
+      {kCmdMyTravelBugs, u"Travel Bugs"},
+      {kCmdMyCaches, u"Caches"},
+      {kCmdUserId, nullptr},
+      {kCmdGpxFileInfo, u"GPX File Info"},
+      {kCmdFieldNotesReport, u"Field Notes"},
+      {kCmdLoadGpxFile, u"Load GPX File"},
+      {kCmdAppConfig, u"App Config"},
+      {kCmdExit, u"Exit"},
+      {kCmdFilters, u"Filters"},
+      {kCmdSetCenterCoords, u"Set Center Coords."},
+      {kCmdDistanceUnits, u"Distance Units"},
+      {kCmdPreferences, u"Preferences"},
+      {kCmdHelp, u"Help"},
+      {kCmdAbout, u"About Kestrava..."},
+      {kCmdExportMagellan, u"To Magellan Meridian"},
+      {kCmdExportLoc, u"To LOC File"},
+      {kCmdExportOstia, u"To Pharos Ostia"},
+      {kCmdExportPushPins, u"To MS S+T Push Pins"},
+      {kCmdExportGsak, u"To GSAK"},
+      {kCmdExportLocations, u"Export Locations"},
+      {kCmdRot13Helper, u"ROT13 Helper"},
+      {kCmdPerformance, u"Performance"},
+      {kCmdActiveFilters, u"Active Filters"},
+      {kCmdSearch, u"Search"},
+      {kCmdShowHints, u"Show Hints"},
+      {kCmdCacheFieldNotes, u"Field Notes"},
+      {kCmdSetAsCenter, u"Set As Center"},
+      {kCmdIgnoreCache, u"Ignore Cache"},
+      {kCmdIgnoreOwner, u"Ignore Caches By This Owner"},
+      {kCmdViewOnline, u"View Online"},
+      {kCmdDismissMenu, u"Dismiss Menu"},
+  }};
+  if (id == kCmdUserId) return std::u16string(kListingSiteShortName) + u" User ID";
+  for (const auto& [commandId, caption] : kCaptions)
+    if (commandId == id && caption) return caption;
+  return {};
+}

@@ -1,0 +1,71 @@
+#include "app/kestrava_app.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "app/commands.h"
+#include "app/kestrava_view.h"
+#include "app/main_frame.h"
+#include "persist/path.h"
+#include "persist/text_util.h"
+
+namespace {
+
+CKestravaApp* theApp = nullptr;
+
+// The path is at most 259 UTF-16 characters, as the file was written for a
+// buffer of 260 with a terminator.
+constexpr std::streamsize kAutoReloadBytes = 519;
+
+}  // namespace
+
+CKestravaApp::CKestravaApp(QtPlatform& platform) : platform_(platform) { theApp = this; }
+
+CKestravaApp::~CKestravaApp() {
+  frame_.reset();
+  if (theApp == this) theApp = nullptr;
+}
+
+CKestravaApp* CKestravaApp::instance() { return theApp; }
+
+std::string CKestravaApp::autoReloadPath() {
+  std::ifstream in(CPath().Combine("/DefaultGpxFile.txt"), std::ios::binary);
+  if (!in) return {};
+  char bytes[kAutoReloadBytes + 1] = {};
+  in.read(bytes, kAutoReloadBytes);
+  std::u16string path;
+  std::streamsize count = in.gcount();
+  for (std::streamsize i = 0; i + 1 < count; i += 2) {
+    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (unit == 0) break;
+    path.push_back(unit);
+  }
+  std::string utf8 = toUtf8(path);
+  std::error_code error;
+  if (utf8.empty() || !std::filesystem::is_regular_file(utf8, error)) return {};
+  return utf8;
+}
+
+bool CKestravaApp::InitInstance() {
+  std::string document = autoReloadPath();
+  frame_ = std::make_unique<CMainFrame>(platform_);
+  frame_->show();
+  frame_->view()->OnInitialUpdate(document);
+  frame_->updateCommandUi();
+  return true;
+}
+
+void CKestravaApp::requestExit() {
+  // Open dialogs close first, as their close box would close them: the
+  // filter settings dialogs commit on close, and that must reach the save.
+  for (int guard = 0; guard < 32; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == frame_.get()) break;
+    modal->close();
+  }
+  if (frame_) frame_->close();
+  QApplication::quit();
+}

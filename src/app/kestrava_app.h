@@ -1,0 +1,53 @@
+// The application object: starts the run (the auto-reload file names the GPX
+// file to open, the main window is built and shown) and holds the objects
+// the list view publishes for the dialogs. One per process; instance() is
+// null outside a run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CacheDatabase;
+class CachePageGenerator;
+class FilterManager;
+class Geocache;
+class MyTravelBugList;
+class QtPlatform;
+
+class CKestravaApp {
+ public:
+  explicit CKestravaApp(QtPlatform& platform);
+  ~CKestravaApp();
+  CKestravaApp(const CKestravaApp&) = delete;
+  CKestravaApp& operator=(const CKestravaApp&) = delete;
+
+  static CKestravaApp* instance();
+
+  // Builds and shows the main window on the auto-reload file's GPX file, or
+  // on none. Always succeeds.
+  bool InitInstance();
+  // The path "/DefaultGpxFile.txt" in the program folder names (UTF-16LE,
+  // at most 259 characters), or empty when the file is missing, unreadable
+  // or names a file that does not exist.
+  static std::string autoReloadPath();
+
+  // Ends the run as "Exit" does: open dialogs are closed (committing what
+  // they commit on close), the settings are saved and the window closes.
+  // For the window system's and the session's requests to end.
+  void requestExit();
+
+  CMainFrame* mainFrame() const { return frame_.get(); }
+  QtPlatform& platform() const { return platform_; }
+
+  // Published by the list view for the dialogs.
+  CachePageGenerator* pageGenerator = nullptr;
+  FilterManager* filterManager = nullptr;
+  CacheDatabase* database = nullptr;
+  Geocache* selectedCache = nullptr;
+  MyTravelBugList* travelBugs = nullptr;
+
+ private:
+  QtPlatform& platform_;
+  std::unique_ptr<CMainFrame> frame_;
+};

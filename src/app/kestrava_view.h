@@ -1,0 +1,137 @@
+// The main window's content: the list of the caches that pass the filters,
+// drawn from the rows of the CacheListModel, with the taps of a handheld
+// (tap, double tap, tap-and-hold, header tap) and the program's commands.
+// The view owns the model (and through it every long-lived object of the
+// run) and the page generator; it saves the settings every 30 seconds when
+// they changed and once more when the run ends.
+#pragma once
+
+#include <QPoint>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/filter_mgr_dlg.h"
+#include "cachelist/cache_list_model.h"
+
+class CachePageGenerator;
+class Geocache;
+class QMenu;
+class QtPlatform;
+
+class CKestravaView : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSaveTimerId = 1967;
+  static constexpr int kSaveTimerPeriodMs = 30000;
+  // How long a pen must rest on a row before the context menu opens.
+  static constexpr int kTapAndHoldMs = 600;
+  // The item data of a row's first cell: its Geocache*.
+  static constexpr int kCacheRole = Qt::UserRole;
+  // The item data of an image cell: its image index.
+  static constexpr int kImageRole = Qt::UserRole + 1;
+
+  using CommandHandler = std::function<void()>;
+
+  explicit CKestravaView(QtPlatform& platform, QWidget* parent = nullptr);
+  ~CKestravaView() override;
+
+  // Start-up: publishes the owned objects, reads the settings, builds the
+  // columns, loads the document's GPX file (or asks for one when there is
+  // none), loads the page template and starts the save timer.
+  void OnInitialUpdate(const std::string& documentPath);
+  // The end of a run, once: stops the timer, keeps the column widths, saves
+  // the settings and deletes the generated page and report.
+  void shutdown();
+
+  CacheListModel& model() { return model_; }
+  CachePageGenerator& pageGenerator() { return *pageGenerator_; }
+  QtPlatform& platform() { return platform_; }
+  // The configuration of each filter for "Active Filters", by filter id; the
+  // dialogs of the filters register here.
+  FilterConfigTable& filterConfigs() { return filterConfigs_; }
+
+  // --- commands ---
+  // Runs a menu, toolbar or context-menu command.
+  void onCommand(int id);
+  bool isCommandEnabled(int id);
+  // Adds or replaces the handler of a command; a command with no handler is
+  // shown disabled.
+  void setCommandHandler(int id, CommandHandler handler);
+
+  void loadGpx(const std::string& path);
+  void chooseAndLoadGpx();
+  // updateDistances when asked, then refill and sort by distance.
+  void refresh(bool updateDistancesToo);
+  // Rebuilds the list columns from the model's visible columns.
+  void insertColumns();
+  // Redraws every row from the model.
+  void showRows();
+  void openCachePage();
+  void markDirty() { model_.markDirty(); }
+  void enableTaps() { tapsEnabled_ = true; }
+  void disableTaps() { tapsEnabled_ = false; }
+
+  // --- the state of the last tap ---
+  Geocache* selectedCache() const { return selectedCache_; }
+  int tappedRow() const { return tappedRow_; }
+  QPoint tapPoint() const { return tapPoint_; }
+  bool menuShown() const { return menuShown_; }
+  bool tapsEnabled() const { return tapsEnabled_; }
+
+  // The gestures, as the pen and mouse events call them.
+  void penDown(const QPoint& viewportPoint);
+  void singleTap();
+  void doubleTap(const QPoint& viewportPoint);
+  void tapAndHold();
+  void headerTap(int section);
+
+  QTimer& saveTimer() { return saveTimer_; }
+  void onSaveTimer();
+
+ signals:
+  // Command states may have changed (filters switched, a file loaded).
+  void commandStateChanged();
+  // "Exit": the frame closes.
+  void exitRequested();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void publish();
+  void publishSelection();
+  void selectRow(int row);
+  void updateSortIndicator();
+  void installCommands();
+  void runFilters();
+  void runDistanceUnits();
+  void setAsCenter();
+  void ignoreCache();
+  void ignoreOwner();
+  void viewOnline();
+
+  QtPlatform& platform_;
+  CacheListModel model_;
+  std::unique_ptr<CachePageGenerator> pageGenerator_;
+  FilterConfigTable filterConfigs_;
+  std::map<int, CommandHandler> handlers_;
+  QTimer saveTimer_;
+  QTimer holdTimer_;
+  Geocache* selectedCache_ = nullptr;
+  int tappedRow_ = -1;
+  QPoint tapPoint_;
+  bool menuShown_ = false;
+  bool tapsEnabled_ = true;
+  bool holdFired_ = false;
+  bool inDoubleTap_ = false;
+  bool shutDown_ = false;
+};

@@ -1,0 +1,59 @@
+// The Kestrava program. It reads no command line and no environment: the
+// settings file and the auto-reload file beside it are its configuration.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "app/kestrava_app.h"
+#include "app/kestrava_view.h"
+#include "app/main_frame.h"
+#include "platform/qt_platform.h"
+
+namespace {
+
+// The write end of the pipe that turns a termination signal into an event
+// on the user-interface thread (a signal handler may only write a byte).
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+  char byte = 1;
+  [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void watchTerminationSignals(CKestravaApp& app, QObject* owner) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, owner, [&app, notifier] {
+    char byte = 0;
+    [[maybe_unused]] ssize_t read = ::read(signalPipe[0], &byte, 1);
+    notifier->setEnabled(false);
+    app.requestExit();
+  });
+  struct sigaction action = {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Kestrava");
+  QApplication::setApplicationDisplayName("Kestrava");
+  QtPlatform platform;
+  CKestravaApp app(platform);
+  watchTerminationSignals(app, &application);
+  // The session's end and any other way out of the event loop save as "Exit".
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [&app] {
+    if (CMainFrame* frame = app.mainFrame()) frame->view()->model().saveSettings();
+  });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [&app] {
+    if (CMainFrame* frame = app.mainFrame()) frame->view()->shutdown();
+  });
+  app.InitInstance();
+  return application.exec();
+}
