@@ -1,0 +1,223 @@
+// The list and settings commands of kestrava-cli, run as the built program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "cachelist/cache_list_model.h"
+#include "filters/cache_lists_filter.h"
+#include "filters/rating_filter.h"
+#include "persist/text_util.h"
+#include "personal/my_travel_bug_list.h"
+#include "platform/recording_platform.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const std::string kProgram = std::string(KESTRAVA_PROGRAM_DIR) + "/kestrava-cli";
+const std::string kSmallGpx = testDataPath("cachelist/small.gpx");
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+class CliCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kProgram)) GTEST_SKIP() << "kestrava-cli is not built";
+  }
+
+  RunResult run(const std::vector<std::string>& args) {
+    std::string command = quoted(kProgram);
+    for (const std::string& arg : args) command += " " + quoted(arg);
+    command += " >" + quoted(temp.file("out")) + " 2>" + quoted(temp.file("err"));
+    const int raw = std::system(command.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFileBytes(temp.file("out"));
+    result.err = readFileBytes(temp.file("err"));
+    return result;
+  }
+
+  // A settings file with a note, an ignored cache, a travel bug taken into
+  // the inventory and one left in another cache.
+  std::string userSettings(void (*extra)(CacheListModel&) = nullptr) {
+    const std::string path = temp.file("settings.dat");
+    RecordingPlatform platform;
+    CacheListModel::Options options;
+    options.settingsPath = path;
+    CacheListModel model(platform, options);
+    model.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
+    Geocache stand;
+    stand.cacheId = 1003;
+    model.cacheListsFilter()->Ignore(stand);
+    MyTravelBug* taken = model.travelBugs().FindOrAdd(11, u"Taken Bug");
+    taken->reference = u"TB1111";
+    MyTravelBug* left = model.travelBugs().FindOrAdd(22, u"Left Bug");
+    left->reference = u"TB2222";
+    left->location = u"GC1002";
+    model.userAlias = u"Kestrel";
+    if (extra) extra(model);
+    EXPECT_TRUE(model.saveSettings());
+    return path;
+  }
+
+  TempDir temp;
+};
+
+TEST_F(CliCommandsTest, ListPrintsTheListedCachesInDistanceOrder) {
+  const std::string settings = userSettings();
+  const std::string before = readFileBytes(settings);
+  const RunResult result = run({"list", kSmallGpx, "--settings", settings});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "GC1001\tAlpha\tTraditional Cache\tRegular\t1.5\t2.0\t0.69\tN\tKestrel\t2004-01-05\n"
+            "GC1004\tD\xC3\xA9lta tab\tLetterbox Hybrid\tLarge\t2.0\t2.0\t0.69\tS\tkestrel junior\t2005-12-24\n"
+            "GC1002\tGeocache\tMulti-cache\tMicro\t3.0\t4.5\t1.38\tE\tsomeone\tNever\n");
+  EXPECT_EQ(readFileBytes(settings), before) << "the tool never writes the settings";
+}
+
+TEST_F(CliCommandsTest, ListCentreAndUnitOverrideTheSettingsForOneRun) {
+  const std::string settings = userSettings();
+  const RunResult result = run({"list", kSmallGpx, "--settings", settings, "--center", "-0.01,0", "--unit", "km"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, StartsWith("GC1004\t"));
+  EXPECT_THAT(result.out, HasSubstr("GC1001\tAlpha\tTraditional Cache\tRegular\t1.5\t2.0\t2.21\tN\t"));
+  const RunResult again = run({"list", kSmallGpx, "--settings", settings});
+  EXPECT_THAT(again.out, StartsWith("GC1001\t"));
+}
+
+TEST_F(CliCommandsTest, ListWithoutAnySettingsMeasuresMilesFromZeroZero) {
+  if (fs::exists(std::string(KESTRAVA_PROGRAM_DIR) + "/Config/Kestrava.dat")) {
+    GTEST_SKIP() << "the program folder holds settings";
+  }
+  const RunResult result = run({"list", kSmallGpx});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "GC1003\tIgnored One\tTraditional Cache\tSmall\t1.0\t1.0\t0.34\tN\tnobody\tNever");
+  EXPECT_FALSE(fs::exists(std::string(KESTRAVA_PROGRAM_DIR) + "/DefaultGpxFile.txt"));
+}
+
+TEST_F(CliCommandsTest, ListReportsWhyNothingIsListed) {
+  const std::string missing = temp.file("missing.gpx");
+  RecordingPlatform platform;
+  CacheDatabase reference;
+  CacheDatabase::setActiveDatabase(&reference);
+  reference.load(missing, false);
+  const std::string openError = toUtf8(reference.lastError());
+  CacheDatabase::setActiveDatabase(nullptr);
+  ASSERT_FALSE(openError.empty());
+
+  const std::string empty = temp.file("empty.gpx");
+  writeFileBytes(empty, "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\"></gpx>\n");
+  const std::string malformed = temp.file("malformed.gpx");
+  writeFileBytes(malformed, "<gpx><wpt lat=\"1\" lon=\"2\"><name>GC1</name>");
+  const std::string strict = userSettings([](CacheListModel& model) {
+    auto* ratings = dynamic_cast<RatingFilter*>(model.filters().FindById(kRatingsFilterId));
+    ratings->SetEnabled(true);
+    ratings->setDifficultyOn(true);
+    ratings->setDifficultyValue(5.0);
+  });
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // exact, or a prefix when `prefixOnly`
+    bool prefixOnly;
+  };
+  const std::vector<Case> cases = {
+      {{"list", missing}, 2, openError + (openError.back() == '\n' ? "" : "\n"), false},
+      {{"list", malformed}, 2, "", true},
+      {{"list", empty}, 0, "Empty GPX File.\n", false},
+      {{"list", kSmallGpx, "--settings", strict}, 0, "No Cache Matches Your Criteria.\n", false},
+      {{"list"}, 1, "usage: kestrava-cli list GPXFILE", true},
+      {{"list", kSmallGpx, "other.gpx"}, 1, "usage: ", true},
+      {{"list", kSmallGpx, "--bogus", "1"}, 1, "usage: ", true},
+      {{"list", kSmallGpx, "--center", "91,0"}, 1, "usage: ", true},
+      {{"list", kSmallGpx, "--center", "12.5"}, 1, "usage: ", true},
+      {{"list", kSmallGpx, "--unit", "furlong"}, 1, "usage: ", true},
+      {{"list", kSmallGpx, "--unit"}, 1, "usage: ", true},
+      {{"list", kSmallGpx, "--settings", temp.file("nothing.dat")}, 2, "Settings file not found: ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const RunResult result = run(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    if (c.prefixOnly) {
+      EXPECT_THAT(result.err, StartsWith(c.err));
+      EXPECT_FALSE(result.err.empty());
+    } else {
+      EXPECT_EQ(result.err, c.err);
+    }
+  }
+}
+
+TEST_F(CliCommandsTest, ListWithADamagedSettingsFileUsesDefaultsAndWritesNothing) {
+  const std::string settings = userSettings();
+  std::string bytes = readFileBytes(settings);
+  bytes[bytes.size() - 3] ^= 0x01;
+  writeFileBytes(settings, bytes);
+  const RunResult result = run({"list", kSmallGpx, "--settings", settings});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.err, HasSubstr("failed its integrity check"));
+  EXPECT_THAT(result.out, StartsWith("GC1003\t")) << "no ignored caches without the settings";
+  EXPECT_EQ(readFileBytes(settings), bytes);
+  EXPECT_FALSE(fs::exists(settings + ".bad"));
+}
+
+TEST_F(CliCommandsTest, SettingsPrintsEveryItemAsJson) {
+  const std::string settings = userSettings();
+  const RunResult result = run({"settings", "--settings", settings});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const nlohmann::json json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json["settingsVersion"], 106);
+  EXPECT_EQ(json["center"]["unitDivisor"], 1609.344);
+  ASSERT_EQ(json["fieldNotes"].size(), 1u);
+  EXPECT_EQ(json["fieldNotes"][0]["code"], "GC1002");
+  EXPECT_EQ(json["fieldNotes"][0]["type"], 1);
+  EXPECT_EQ(json["fieldNotes"][0]["text"], "searched an hour");
+  EXPECT_EQ(json["fieldNotes"][0]["time"]["text"].get<std::string>().size(), 20u);
+  ASSERT_EQ(json["travelBugs"].size(), 2u);
+  EXPECT_EQ(json["travelBugs"][1]["location"], "GC1002");
+  ASSERT_EQ(json["filters"].size(), 9u);
+  EXPECT_EQ(json["filters"][3]["name"], "Cache Attributes");
+  EXPECT_EQ(json["filters"][3]["ignoredIds"], nlohmann::json::array({1003}));
+  EXPECT_EQ(json["columns"].size(), 12u);
+  EXPECT_EQ(json["columns"][8]["header"], "Dist.");
+  EXPECT_EQ(json["userAlias"], "Kestrel");
+  EXPECT_EQ(json["reportOptions"]["includeFound"], true);
+  EXPECT_EQ(json["exportLocations"].size(), 5u);
+  EXPECT_EQ(json["autoReloadLastFile"], true);
+  for (const char* key : {"database", "myCaches", "bookmarks", "doubleTapOpensPage"}) {
+    EXPECT_TRUE(json.contains(key)) << key;
+  }
+}
+
+TEST_F(CliCommandsTest, SettingsRefusesAFileThatFailsItsDigest) {
+  const std::string settings = userSettings();
+  std::string bytes = readFileBytes(settings);
+  bytes[bytes.size() - 3] ^= 0x01;
+  writeFileBytes(settings, bytes);
+  const RunResult result = run({"settings", "--settings", settings});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(result.err, HasSubstr("failed its integrity check"));
+
+  EXPECT_EQ(run({"settings", "extra"}).status, 1);
+  EXPECT_EQ(run({"settings", "--center", "1,2"}).status, 1);
+}
+
+}  // namespace
