@@ -1,6 +1,11 @@
 #include "cachedb/gpx_loader.h"
 
 #include <expat.h>
+#include <utf8.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -16,13 +21,15 @@
 #include "persist/path.h"
 #include "persist/text_util.h"
 
+static void finishCurrentCache(CacheDatabase& database);
+
 namespace {
 
 // Expat is fed the file in pieces of this size.
 constexpr size_t kChunkSize = 16382;
 
 // The marker that starts a text-store reference.
-constexpr const char* kStoredTextMarker = "{@|~|#}";
+constexpr std::string_view kStoredTextMarker = "{@|~|#}";
 
 // ---------------------------------------------------------------------------
 // Element index: every element name that appears in a row gets one entry
@@ -36,12 +43,17 @@ struct ElementEntry {
   std::vector<int> endRows;
 };
 
+// Cheap and good enough for a few dozen names: the last eight bytes (where
+// names sharing the "groundspeak:" prefix differ) mixed with the length.
 uint64_t hashName(const char* name, size_t length) {
-  uint64_t hash = 1469598103934665603ull;
-  for (size_t i = 0; i < length; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(name[i])) * 1099511628211ull;
+  uint64_t tail = 0;
+  if (length >= 8) {
+    std::memcpy(&tail, name + length - 8, 8);
+  } else {
+    std::memcpy(&tail, name, length);
   }
-  return hash;
+  uint64_t hash = (tail ^ (static_cast<uint64_t>(length) << 56)) * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
 }
 
 struct Tables {
@@ -186,6 +198,21 @@ class RowPlan {
     if (context != nullptr) database.context = context;
   }
 
+  // Points the rows at a record that moved, leaving context and store flags
+  // as they are.
+  void retarget(Record& record) {
+    Tables& t = tables();
+    if (generation_ != t.generation) return;
+    for (size_t i = 0; i < N; ++i) {
+      const RowSpec<Record>& spec = rows_[i];
+      if (spec.kind == RowKind::Attribute) {
+        t.attributeRows[positions_[i]].target = bind(record, spec.member);
+      } else {
+        t.endRows[positions_[i]].target = bind(record, spec.member);
+      }
+    }
+  }
+
  private:
   static GpxTarget bind(Record& record, const MemberTarget<Record>& member) {
     return std::visit([&record](auto pointer) { return GpxTarget(&(record.*pointer)); }, member);
@@ -267,16 +294,34 @@ void openTextStore(CacheDatabase& database) {
     }
     return;
   }
+  // Texts arrive a few hundred bytes at a time; write them in large blocks.
+  std::setvbuf(database.textStore, nullptr, _IOFBF, 1 << 18);
   database.textStoreAtEnd = true;
 }
 
+}  // namespace
+
+// A cache is complete when the next wpt starts or the file ends: drop the
+// slack its lists grew. The log and travel bug rows still point at its last
+// entries, so they follow them to their new place.
+static void finishCurrentCache(CacheDatabase& database) {
+  Geocache* cache = database.currentCache;
+  if (cache == nullptr) return;
+  if (cache->logs.capacity() > cache->logs.size()) {
+    cache->logs.shrink_to_fit();
+    if (!cache->logs.empty()) logPlan.retarget(cache->logs.back());
+  }
+  if (cache->travelBugs.capacity() > cache->travelBugs.size()) {
+    cache->travelBugs.shrink_to_fit();
+    if (!cache->travelBugs.empty()) travelBugPlan.retarget(cache->travelBugs.back());
+  }
+}
+
+namespace {
+
 void startWpt(CacheDatabase& database) {
   openTextStore(database);
-  // The previous cache is complete now; drop the slack its lists grew.
-  if (database.currentCache != nullptr) {
-    database.currentCache->logs.shrink_to_fit();
-    database.currentCache->travelBugs.shrink_to_fit();
-  }
+  finishCurrentCache(database);
   database.caches.push_back(std::make_unique<Geocache>());
   database.currentCache = database.caches.back().get();
   wptPlan.registerFor(database, *database.currentCache, database.storeLongTexts());
@@ -285,6 +330,8 @@ void startWpt(CacheDatabase& database) {
 // Logs and travel bugs outside any wpt have no cache to go to and are skipped.
 void startLog(CacheDatabase& database) {
   if (database.currentCache == nullptr) return;
+  // Most listings carry five logs; the list is trimmed when the cache ends.
+  if (database.currentCache->logs.capacity() == 0) database.currentCache->logs.reserve(5);
   CacheLog& log = database.currentCache->addLog();
   logPlan.registerFor(database, log, database.storeLongTexts());
 }
@@ -381,14 +428,25 @@ bool isAscii(const char* text, size_t length) {
 }
 
 // Widens ASCII in place (most GPX text is ASCII), else decodes UTF-8.
-void assignUtf8(std::u16string& target, const char* text, size_t length) {
+// `wellFormed` promises valid UTF-8, as expat always delivers it.
+void assignUtf8(std::u16string& target, const char* text, size_t length, bool wellFormed) {
   if (isAscii(text, length)) {
     target.resize(length);
     char16_t* out = target.data();
     for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
     return;
   }
-  target = fromUtf8(std::string_view(text, length));
+  if (!wellFormed) {
+    target = fromUtf8(std::string_view(text, length));
+    return;
+  }
+  // The unchecked decoder writes straight into the target instead of
+  // appending unit by unit.
+  target.resize(length);
+  char16_t* end = utf8::unchecked::utf8to16(text, text + length, target.data());
+  target.resize(static_cast<size_t>(end - target.data()));
+  // Keep records tight: text with many multi-byte characters shrinks a lot.
+  if (target.capacity() > target.size() + target.size() / 4 + 8) target.shrink_to_fit();
 }
 
 void assignAscii(std::u16string& target, const char* text, size_t length) {
@@ -398,6 +456,9 @@ void assignAscii(std::u16string& target, const char* text, size_t length) {
 
 // ---------------------------------------------------------------------------
 // Expat callbacks. They reach the database through the active pointer.
+
+void convert(GpxConversion kind, const GpxTarget& target, const char* text, size_t length, bool collected,
+             bool fromParser);
 
 void handleFailure(CacheDatabase& database, const char* what) {
   CBaseException failure;
@@ -432,7 +493,7 @@ void XMLCALL onStartElement(void*, const XML_Char* name, const XML_Char** attrib
     for (int index : rows) {
       const GpxAttributeRow& row = t.attributeRows[static_cast<size_t>(index)];
       if (std::strcmp(row.attribute.c_str(), attribute[0]) == 0) {
-        GpxElementMap::apply(row.kind, row.target, attribute[1], std::strlen(attribute[1]));
+        convert(row.kind, row.target, attribute[1], std::strlen(attribute[1]), true, true);
         break;
       }
     }
@@ -443,10 +504,16 @@ void storeText(CacheDatabase& database, const GpxEndRow& row) {
   auto* target = std::get_if<std::u16string*>(&row.target);
   if (row.kind != GpxConversion::String || target == nullptr || *target == nullptr) return;
   if (!database.charDataCollected) return;
-  char reference[64];
-  int length = std::snprintf(reference, sizeof reference, "%s&%ld&%ld", kStoredTextMarker,
-                             static_cast<long>(database.textStoreSize), static_cast<long>(database.charData.size()));
-  assignAscii(**target, reference, static_cast<size_t>(length));
+  // "%s&%ld&%ld" of the marker, the offset and the length, without printf.
+  // Two 20-digit numbers and the separators fit with room to spare.
+  std::array<char, 64> reference{};
+  std::string_view marker = kStoredTextMarker;
+  char* out = std::copy(marker.begin(), marker.end(), reference.data());
+  *out++ = '&';
+  out = std::to_chars(out, out + 24, static_cast<long>(database.textStoreSize)).ptr;
+  *out++ = '&';
+  out = std::to_chars(out, out + 24, static_cast<long>(database.charData.size())).ptr;
+  assignAscii(**target, reference.data(), static_cast<size_t>(out - reference.data()));
 }
 
 void XMLCALL onEndElement(void*, const XML_Char* name) {
@@ -468,8 +535,8 @@ void XMLCALL onEndElement(void*, const XML_Char* name) {
         std::fwrite(database->charData.data(), 1, database->charData.size(), database->textStore);
         database->textStoreSize += static_cast<int64_t>(database->charData.size());
       } else {
-        GpxElementMap::apply(row.kind, row.target, database->charData.data(), database->charData.size(),
-                             database->charDataCollected);
+        convert(row.kind, row.target, database->charData.data(), database->charData.size(),
+                database->charDataCollected, true);
       }
     } catch (const std::bad_alloc&) {
       handleFailure(*database, "Out of memory while loading");
@@ -573,10 +640,21 @@ Scan scanUtf8(const unsigned char* p, size_t available) {
   return {Scan::Keep, needed + 1};
 }
 
-bool hasAmpersandOrHighByte(uint64_t word) {
-  uint64_t amp = word ^ 0x2626262626262626ull;
-  uint64_t hasZero = (amp - 0x0101010101010101ull) & ~amp & 0x8080808080808080ull;
-  return hasZero != 0 || (word & 0x8080808080808080ull) != 0;
+// The position of the next '&' (or, in UTF-8, the next non-ASCII byte) at
+// or after i; n when there is none. Sixteen bytes at a time where SSE2 is.
+size_t nextSpecialByte(const char* p, size_t i, size_t n, bool utf8) {
+#if defined(__SSE2__)
+  const __m128i ampersand = _mm_set1_epi8('&');
+  while (i + 16 <= n) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand));
+    if (utf8) mask |= _mm_movemask_epi8(bytes);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#endif
+  while (i < n && p[i] != '&' && !(utf8 && (static_cast<unsigned char>(p[i]) & 0x80) != 0)) ++i;
+  return i;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -681,10 +759,17 @@ const GpxEndRow* GpxElementMap::findEndRow(std::string_view context, std::string
 
 void GpxElementMap::apply(GpxConversion kind, const GpxTarget& target, const char* text, size_t length,
                           bool collected) {
+  convert(kind, target, text, length, collected, false);
+}
+
+namespace {
+
+void convert(GpxConversion kind, const GpxTarget& target, const char* text, size_t length, bool collected,
+             bool fromParser) {
   switch (kind) {
     case GpxConversion::String:
       if (auto* field = std::get_if<std::u16string*>(&target); field != nullptr && *field != nullptr && collected) {
-        assignUtf8(**field, text, length);
+        assignUtf8(**field, text, length, fromParser);
       }
       return;
     case GpxConversion::Double:
@@ -712,6 +797,8 @@ void GpxElementMap::apply(GpxConversion kind, const GpxTarget& target, const cha
       return;
   }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -766,17 +853,7 @@ std::string_view GpxInputFilter::filter(const char* data, size_t size, bool fina
   size_t i = 0;
   size_t holdFrom = n;
   while (i < n) {
-    if (utf8) {
-      while (i + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (hasAmpersandOrHighByte(word)) break;
-        i += 8;
-      }
-    } else {
-      const void* found = std::memchr(p + i, '&', n - i);
-      i = found ? static_cast<size_t>(static_cast<const char*>(found) - p) : n;
-    }
+    i = nextSpecialByte(p, i, n, utf8);
     if (i >= n) break;
     unsigned char c = static_cast<unsigned char>(p[i]);
     Scan scan;
@@ -873,10 +950,7 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   std::fclose(file);
   XML_ParserFree(xmlParser);
   parser = nullptr;
-  if (currentCache != nullptr) {
-    currentCache->logs.shrink_to_fit();
-    currentCache->travelBugs.shrink_to_fit();
-  }
+  finishCurrentCache(*this);
 
   if (result == LoadOk && textStoreEnabled_) {
     countries.clear();

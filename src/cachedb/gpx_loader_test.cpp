@@ -213,6 +213,27 @@ TEST_F(LoaderTest, EachWptGivesItsOwnCacheEvenWithDuplicateCodes) {
   EXPECT_EQ(cache(1).code, u"GC1");
 }
 
+TEST_F(LoaderTest, LogAttributesBeforeTheNextLogStillReachThePreviousLog) {
+  // The rows keep pointing at the last log made, even in the next wpt.
+  ASSERT_EQ(loadText(gpx("<wpt><groundspeak:log id=\"1\"/><groundspeak:log id=\"2\"/></wpt>"
+                         "<wpt><groundspeak:text encoded=\"True\"/><groundspeak:log_wpt lat=\"5\"/></wpt>")),
+            1);
+  ASSERT_EQ(cache(0).logs.size(), 2u);
+  EXPECT_TRUE(cache(0).logs[1].textEncoded);
+  EXPECT_EQ(cache(0).logs[1].latitude, 5.0);
+  EXPECT_FALSE(cache(0).logs[0].textEncoded);
+  EXPECT_TRUE(cache(1).logs.empty());
+}
+
+TEST_F(LoaderTest, LogOutsideAnyWptIsSkipped) {
+  ASSERT_EQ(loadText(gpx("<groundspeak:log id=\"1\"><groundspeak:text>x</groundspeak:text></groundspeak:log>"
+                         "<groundspeak:travelbug ref=\"TB1\"/><wpt><name>GC1</name></wpt>")),
+            1);
+  ASSERT_EQ(database.count(), 1u);
+  EXPECT_TRUE(cache(0).logs.empty());
+  EXPECT_EQ(cache(0).code, u"GC1");
+}
+
 TEST_F(LoaderTest, AttributesOfTheStartingWptLandInItsOwnCache) {
   ASSERT_EQ(loadText(gpx("<wpt lat=\" -33.5\" lon=\"+151.25xyz\"></wpt><wpt lat=\"abc\" lon=\"7\"></wpt>")), 1);
   EXPECT_EQ(cache(0).latitude, -33.5);
