@@ -327,35 +327,47 @@ bool CachePageGenerator::writeCachePage(CacheDatabase& database, Geocache& cache
   return writeFile(path, renderCachePage(database, cache), u"CachePageGenerator::writeCachePage()");
 }
 
-bool CachePageGenerator::writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes,
-                                               CacheDatabase& database, const std::string& path) const {
+std::string CachePageGenerator::renderReport(const FieldNotesReportOptions& options, CacheDatabase& database,
+                                             std::vector<const FieldNote*>& reported) const {
   std::string report;
   if (!segments_.empty()) report += segments_[0]->text;
-
-  // Notes leave the store only once the report holding them is on disk, and
-  // every cache pointing at a removed note lets go of it, so that two caches
-  // sharing a waypoint code never keep a pointer to a deleted note.
-  std::vector<const FieldNote*> reported;
-  std::unordered_set<const FieldNote*> reportedSet;
+  // A note shared by two caches of the same waypoint code is reported once.
+  std::unordered_set<const FieldNote*> seen;
   if (segments_.size() >= 2) {
     const TemplateSegment& block = *segments_[1];
     for (const auto& cache : database.caches) {
       const FieldNote* note = cache->fieldNote;
-      if (note == nullptr || reportedSet.contains(note)) continue;
-      if (!options.IsTypeIncluded(note->type)) continue;
+      if (note == nullptr || seen.contains(note) || !options.IsTypeIncluded(note->type)) continue;
       clearCursors(*cache);
       report += renderSegment(block, database, *cache);
-      if (options.deleteSelection && reportedSet.insert(note).second) reported.push_back(note);
+      seen.insert(note);
+      reported.push_back(note);
     }
   }
   if (segments_.size() >= 3) report += segments_[2]->text;
+  return report;
+}
 
+std::string CachePageGenerator::renderFieldNotesReport(const FieldNotesReportOptions& options,
+                                                       CacheDatabase& database) const {
+  std::vector<const FieldNote*> reported;
+  return renderReport(options, database, reported);
+}
+
+bool CachePageGenerator::writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes,
+                                               CacheDatabase& database, const std::string& path) const {
+  std::vector<const FieldNote*> reported;
+  const std::string report = renderReport(options, database, reported);
   if (!writeFile(path, report, u"CachePageGenerator::writeFieldNotesReport()")) return false;
-  if (options.deleteSelection) {
-    for (const auto& cache : database.caches) {
-      if (reportedSet.contains(cache->fieldNote)) cache->fieldNote = nullptr;
-    }
-    for (const FieldNote* note : reported) notes.RemoveNote(note);
+  if (!options.deleteSelection) return true;
+
+  // Notes leave the store only once the report holding them is on disk, and
+  // every cache pointing at a removed note lets go of it, so no cache keeps a
+  // pointer to a deleted note.
+  const std::unordered_set<const FieldNote*> removed(reported.begin(), reported.end());
+  for (const auto& cache : database.caches) {
+    if (removed.contains(cache->fieldNote)) cache->fieldNote = nullptr;
   }
+  for (const FieldNote* note : reported) notes.RemoveNote(note);
   return true;
 }

@@ -13,6 +13,7 @@
 class CacheDatabase;
 class FieldNoteStore;
 class Geocache;
+struct FieldNote;
 struct FieldNotesReportOptions;
 struct TemplateSegment;
 
@@ -97,6 +98,8 @@ class CachePageGenerator {
 
   // The page of the cache as bytes.
   std::string renderCachePage(CacheDatabase& database, Geocache& cache) const;
+  // The report as bytes; nothing is deleted, whatever deleteSelection says.
+  std::string renderFieldNotesReport(const FieldNotesReportOptions& options, CacheDatabase& database) const;
   // The segment text with every placeholder replaced for the cache.
   static std::string expandSegment(const TemplateSegment& segment, CacheDatabase& database, Geocache& cache);
 
@@ -105,6 +108,9 @@ class CachePageGenerator {
  private:
   std::string renderSegment(const TemplateSegment& segment, CacheDatabase& database, Geocache& cache) const;
   const SegmentRenderer* rendererFor(const std::string& segmentText) const;
+  // The report, with the distinct notes it holds in report order.
+  std::string renderReport(const FieldNotesReportOptions& options, CacheDatabase& database,
+                           std::vector<const FieldNote*>& reported) const;
 
   std::vector<std::unique_ptr<TemplateSegment>> segments_;
   TravelBugLabelRenderer travelBugLabelRenderer_;
