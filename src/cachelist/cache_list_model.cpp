@@ -219,7 +219,11 @@ int CacheListModel::loadGpx(const std::string& path) {
                          MessageButtons::OkCancel);
     return CacheDatabase::LoadParseFailed;
   }
+  applyLoadedFile(path);
+  return result;
+}
 
+void CacheListModel::applyLoadedFile(const std::string& path) {
   {
     WaitCursor wait(platform_);
     for (auto& cache : database_.caches) {
@@ -239,7 +243,6 @@ int CacheListModel::loadGpx(const std::string& path) {
   fillList();
   sortByDistance();
   if (autoReloadLastFile) writeDefaultGpxFile();
-  return result;
 }
 
 // ---------------------------------------------------------------- rows

@@ -98,6 +98,10 @@ class CacheListModel {
   // (CacheDatabase::LoadOpenFailed, LoadOk, LoadParseFailed); failures are
   // shown in a message box and leave no rows.
   int loadGpx(const std::string& path);
+  // The part of loadGpx after a successful parse, over the caches now in the
+  // database: notes, travel bugs, ignored marks, distances, rows, sort, and
+  // the path remembered for the next start.
+  void applyLoadedFile(const std::string& path);
   // Applies the filters and rebuilds every row in database order; shows
   // "Empty GPX File." or "No Cache Matches Your Criteria." when no row results.
   void fillList();

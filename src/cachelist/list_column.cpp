@@ -93,9 +93,13 @@ constexpr CacheCompare kCompares[kColumnCount] = {
 
 int compareTextNoCase(const std::u16string& a, const std::u16string& b) {
   const size_t common = a.size() < b.size() ? a.size() : b.size();
+  const char16_t* pa = a.data();
+  const char16_t* pb = b.data();
   for (size_t i = 0; i < common; ++i) {
-    const char16_t ca = foldCase(a[i]);
-    const char16_t cb = foldCase(b[i]);
+    // Names in a list share long prefixes; equal units need no folding.
+    if (pa[i] == pb[i]) continue;
+    const char16_t ca = foldCase(pa[i]);
+    const char16_t cb = foldCase(pb[i]);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return threeWay(a.size(), b.size());
