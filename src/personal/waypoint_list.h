@@ -42,6 +42,17 @@ class WaypointList {
   Waypoints::const_iterator begin() const { return waypoints_.begin(); }
   Waypoints::const_iterator end() const { return waypoints_.end(); }
 
+  // The name a new waypoint gets: "Wp#" and the number of waypoints already
+  // in the list, so numbers repeat after a deletion.
+  std::u16string newWaypointName() const;
+
+  // Replaces the list with the records of a GPX file (code as name, cache
+  // name or description as comment). The file is loaded into a temporary
+  // database made active for the load only, with every text kept in memory.
+  // Returns the loader's result (CacheDatabase::LoadResult); on failure the
+  // list is unchanged and `errorText` holds the loader's message.
+  int ImportGpx(const std::string& path, std::u16string& errorText);
+
   void Serialize(CStream& stream);
 
  private:

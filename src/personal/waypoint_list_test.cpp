@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cachedb/cache_database.h"
 #include "filters/stream_round_trip_test_util.h"
 
 namespace {
@@ -104,6 +105,64 @@ TEST(WaypointList, RemoveDestroysOnlyAWaypointOfTheList) {
   list.Remove(&stranger);
   list.Remove(first);
   EXPECT_EQ(names(list), std::vector<std::u16string>{u"Wp#1"});
+}
+
+TEST(WaypointList, NewWaypointsAreNumberedByTheCurrentCount) {
+  WaypointList list;
+  EXPECT_EQ(list.newWaypointName(), u"Wp#0");
+  Waypoint* first = list.Append(waypoint(0, 0, list.newWaypointName(), u""));
+  list.Append(waypoint(0, 0, list.newWaypointName(), u""));
+  list.Append(waypoint(0, 0, list.newWaypointName(), u""));
+  list.Remove(first);
+  EXPECT_EQ(list.newWaypointName(), u"Wp#2");
+  EXPECT_EQ(names(list), (std::vector<std::u16string>{u"Wp#1", u"Wp#2"}));
+}
+
+class WaypointImport : public ::testing::Test {
+ protected:
+  WaypointImport() {
+    list.Append(waypoint(1, 1, u"Old1", u""));
+    list.Append(waypoint(2, 2, u"Old2", u""));
+  }
+  std::string gpxFile(const std::string& body) {
+    const std::string path = folder.file("/import.gpx");
+    writeFileBytes(path, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gpx version=\"1.0\">" + body);
+    return path;
+  }
+
+  ProgramFolder folder;
+  CacheDatabase active;  // the database of the loaded file, left in place
+  WaypointList list;
+};
+
+TEST_F(WaypointImport, TheFilesWaypointsReplaceTheList) {
+  const std::string path = gpxFile(
+      "<wpt lat=\"47.5\" lon=\"-8.25\"><name>GC1</name><desc>Bridge by Anna</desc></wpt>"
+      "<wpt lat=\"-1\" lon=\"2\"><name>PARK</name><groundspeak:cache><groundspeak:name>Car park</groundspeak:name>"
+      "</groundspeak:cache></wpt></gpx>");
+  std::u16string error;
+  EXPECT_EQ(list.ImportGpx(path, error), CacheDatabase::LoadOk);
+  ASSERT_EQ(list.count(), 2u);
+  EXPECT_EQ(list.at(0)->name, u"GC1");
+  EXPECT_EQ(list.at(0)->comment, u"Bridge by Anna");
+  EXPECT_EQ(list.at(0)->latitude, 47.5);
+  EXPECT_EQ(list.at(0)->longitude, -8.25);
+  EXPECT_EQ(list.at(1)->name, u"PARK");
+  EXPECT_EQ(list.at(1)->comment, u"Car park");
+  EXPECT_EQ(CacheDatabase::activeDatabase(), &active);
+  EXPECT_TRUE(active.caches.empty());
+}
+
+TEST_F(WaypointImport, AFileThatFailsToLoadLeavesTheListAsItWas) {
+  std::u16string error;
+  EXPECT_EQ(list.ImportGpx(folder.file("/missing.gpx"), error), CacheDatabase::LoadOpenFailed);
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_EQ(list.ImportGpx(gpxFile("<wpt lat=\"1\" lon=\"2\"><name>GC1</name></wpt>"), error),
+            CacheDatabase::LoadParseFailed);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(names(list), (std::vector<std::u16string>{u"Old1", u"Old2"}));
+  EXPECT_EQ(CacheDatabase::activeDatabase(), &active);
 }
 
 }  // namespace
