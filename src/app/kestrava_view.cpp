@@ -50,6 +50,12 @@ class ImageCellDelegate : public QStyledItemDelegate {
     target.moveCenter(option.rect.center());
     icons[imageIndex].paint(painter, target);
   }
+
+  // Rows a little taller than the text, so a finger or stylus hits them.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    return size.expandedTo(QSize(12, 18));
+  }
 };
 
 const std::u16string kIgnoreOwnerPrefix = u"Ignore all caches by: ";

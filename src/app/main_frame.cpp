@@ -11,7 +11,7 @@
 #include "app/kestrava_view.h"
 #include "platform/qt_platform.h"
 
-CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
   setWindowTitle("Kestrava");
   view_ = new CKestravaView(platform, this);
   setCentralWidget(view_);
@@ -21,6 +21,10 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent) : QMainWindow(pare
   connect(view_, &CKestravaView::commandStateChanged, this, &CMainFrame::updateCommandUi);
   connect(view_, &CKestravaView::exitRequested, this, &CMainFrame::close);
   updateCommandUi();
+}
+
+CMainFrame::~CMainFrame() {
+  if (platform_.mainWindow() == this) platform_.setMainWindow(nullptr);
 }
 
 QAction* CMainFrame::addCommand(QWidget* menu, int id) {

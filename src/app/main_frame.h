@@ -21,6 +21,7 @@ class CMainFrame : public QMainWindow {
   static constexpr int kInitialHeight = 600;
 
   explicit CMainFrame(QtPlatform& platform, QWidget* parent = nullptr);
+  ~CMainFrame() override;
 
   CKestravaView* view() const { return view_; }
   // The menu or toolbar action of a command id, or null.
@@ -36,6 +37,7 @@ class CMainFrame : public QMainWindow {
   void createCommandBar();
   QAction* addCommand(QWidget* menu, int id);
 
+  QtPlatform& platform_;
   CKestravaView* view_;
   QToolBar* toolbar_ = nullptr;
   std::map<int, QAction*> actions_;

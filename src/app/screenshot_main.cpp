@@ -1,0 +1,78 @@
+// Renders the main window on a GPX file into a PNG, without a person or a
+// display: a throw-away program folder, the file as the auto-reload file,
+// the centre set amid the caches, then a grab of the window.
+// Usage: kestrava-screenshot GPXFILE OUT.png [WIDTHxHEIGHT]
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/kestrava_app.h"
+#include "app/kestrava_view.h"
+#include "app/main_frame.h"
+#include "persist/path.h"
+#include "persist/text_util.h"
+#include "platform/qt_scripted_platform.h"
+
+namespace {
+
+void writeAutoReloadFile(const std::string& folder, const std::string& gpxPath) {
+  std::u16string path = fromUtf8(gpxPath);
+  std::ofstream out(folder + "/DefaultGpxFile.txt", std::ios::binary | std::ios::trunc);
+  for (char16_t unit : path) {
+    out.put(static_cast<char>(unit & 0xFF));
+    out.put(static_cast<char>(unit >> 8));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: kestrava-screenshot GPXFILE OUT.png [WIDTHxHEIGHT]\n");
+    return 2;
+  }
+  std::string gpx = std::filesystem::absolute(argv[1]).string();
+  QString output = QString::fromLocal8Bit(argv[2]);
+  QString size = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+  QApplication application(argc, argv);
+  QTemporaryDir temp;
+  std::string folder = temp.path().toStdString() + "/Kestrava";
+  std::filesystem::create_directories(folder);
+  // The pages' templates, so the window starts as it does beside its Docs.
+  std::error_code ignored;
+  std::filesystem::copy(std::filesystem::path(CPath().GetAppFolder()) / "Docs", folder + "/Docs",
+                        std::filesystem::copy_options::recursive, ignored);
+  CPath::SetExecutablePathForTesting(folder + "/Kestrava");
+  writeAutoReloadFile(folder, gpx);
+
+  ScriptedQtPlatform platform;
+  CKestravaApp app(platform);
+  app.InitInstance();
+  QStringList extent = size.split('x');
+  if (extent.size() == 2) app.mainFrame()->resize(extent[0].toInt(), extent[1].toInt());
+  CKestravaView* view = app.mainFrame()->view();
+  CacheListModel& model = view->model();
+  if (model.database().count() > 0) {
+    double latitude = 0;
+    double longitude = 0;
+    for (const auto& cache : model.database().caches) {
+      latitude += cache->latitude;
+      longitude += cache->longitude;
+    }
+    double count = static_cast<double>(model.database().count());
+    model.centre.set(latitude / count, longitude / count);
+    view->refresh(true);
+  }
+  if (view->topLevelItemCount() > 1) view->topLevelItem(1)->setSelected(true);
+  QApplication::processEvents();
+  bool saved = app.mainFrame()->grab().save(output);
+  for (const ShownMessage& message : platform.messages)
+    std::fprintf(stderr, "message: %s\n", toUtf8(message.text).c_str());
+  std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", output.toLocal8Bit().constData());
+  return saved ? 0 : 1;
+}

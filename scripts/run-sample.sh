@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts Kestrava on the bundled sample, samples/sample.gpx.
+#
+# Usage: scripts/run-sample.sh [--xvfb]
+#
+# Builds first when build/Kestrava/Kestrava is missing (installing the Debian
+# packages when run as root). The program reads no command line: a fresh
+# program folder is told to open the sample the way the program itself
+# remembers its last file, through build/Kestrava/DefaultGpxFile.txt (the
+# path as UTF-16LE). An existing DefaultGpxFile.txt is left alone, so the
+# program reopens whatever it loaded last.
+#
+# Without a display ($DISPLAY and $WAYLAND_DISPLAY empty, QT_QPA_PLATFORM
+# unset) it says how to run the window under Xvfb; --xvfb does that itself.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+program_dir=$root/build/Kestrava
+program=$program_dir/Kestrava
+sample=$root/samples/sample.gpx
+
+if [ ! -x "$program" ]; then
+  if [ "$(id -u)" = 0 ]; then bash "$root/scripts/install-deps.sh"; fi
+  bash "$root/scripts/build.sh"
+fi
+
+if [ ! -f "$program_dir/DefaultGpxFile.txt" ]; then
+  printf '%s' "$sample" | iconv -f UTF-8 -t UTF-16LE > "$program_dir/DefaultGpxFile.txt"
+  echo "The program will open $sample."
+fi
+
+if [ -x "$program_dir/kestrava-cli" ]; then
+  echo "The sample's caches, as the list shows them:"
+  "$program_dir/kestrava-cli" list "$sample" || true
+fi
+
+if [ "${1:-}" = "--xvfb" ]; then
+  echo "Starting Kestrava under Xvfb (invisible; end it with Ctrl+C, which saves like Exit)."
+  exec xvfb-run -a "$program"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  cat <<MESSAGE
+There is no display here (DISPLAY and WAYLAND_DISPLAY are empty), so the
+Kestrava window cannot be shown. To run it under a virtual X server:
+
+    xvfb-run -a $program
+
+or: bash scripts/run-sample.sh --xvfb
+To see what the window looks like, scripts/screenshot.sh draws it into
+docs/screenshot-main.png.
+MESSAGE
+  exit 0
+fi
+
+exec "$program"
