@@ -1,7 +1,10 @@
 #include "cachedb/geocache.h"
 
 #include <array>
+#include <charconv>
+#include <ostream>
 #include <string_view>
+#include <unordered_set>
 
 #include "persist/text_util.h"
 
@@ -70,7 +73,108 @@ char16_t foldCase(char16_t c) {
   return c;
 }
 
+constexpr uintptr_t kTagMask = 3;
+constexpr uintptr_t kShared = 1;
+constexpr uintptr_t kOwn = 2;
+constexpr uintptr_t kStored = 3;
+constexpr int kStoredLengthBits = 22;
+constexpr int64_t kStoredLengthLimit = int64_t{1} << kStoredLengthBits;
+constexpr int64_t kStoredOffsetLimit = int64_t{1} << 40;
+// Texts up to this length are shared: log types, finder names, short logs.
+constexpr size_t kSharedLengthLimit = 48;
+
+// Shared log texts. It only grows, so a shared text outlives every log that
+// points at it, including logs copied out of a database into the user's own
+// caches; it holds one entry per distinct short text ever loaded.
+std::unordered_set<std::u16string>& sharedTexts() {
+  static auto* pool = new std::unordered_set<std::u16string>();
+  return *pool;
+}
+
+std::u16string storedReference(int64_t offset, int64_t length) {
+  char buffer[64] = "{@|~|#}&";
+  char* out = buffer + 8;
+  out = std::to_chars(out, buffer + 36, offset).ptr;
+  *out++ = '&';
+  out = std::to_chars(out, buffer + 63, length).ptr;
+  return std::u16string(buffer, out);
+}
+
 }  // namespace
+
+LogText::LogText(const LogText& other) : bits_(other.bits_) {
+  if ((bits_ & kTagMask) == kOwn) {
+    bits_ = reinterpret_cast<uintptr_t>(new std::u16string(other.str())) | kOwn;
+  }
+}
+
+LogText& LogText::operator=(const LogText& other) {
+  if (this != &other) {
+    LogText copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+LogText& LogText::operator=(LogText&& other) noexcept {
+  if (this != &other) {
+    release();
+    bits_ = other.bits_;
+    other.bits_ = 0;
+  }
+  return *this;
+}
+
+void LogText::release() {
+  if ((bits_ & kTagMask) == kOwn) delete reinterpret_cast<std::u16string*>(bits_ & ~kTagMask);
+  bits_ = 0;
+}
+
+LogText& LogText::assign(std::u16string_view text) {
+  uintptr_t bits = 0;
+  if (text.empty()) {
+    bits = 0;
+  } else if (text.size() <= kSharedLengthLimit) {
+    // A scratch key avoids a temporary string per lookup.
+    static std::u16string key;
+    key.assign(text);
+    auto [entry, added] = sharedTexts().insert(key);
+    bits = reinterpret_cast<uintptr_t>(&*entry) | kShared;
+  } else {
+    bits = reinterpret_cast<uintptr_t>(new std::u16string(text)) | kOwn;
+  }
+  release();
+  bits_ = bits;
+  return *this;
+}
+
+LogText& LogText::assignStored(int64_t offset, int64_t length) {
+  if (offset < 0 || offset >= kStoredOffsetLimit || length < 0 || length >= kStoredLengthLimit) {
+    return assign(storedReference(offset, length));
+  }
+  release();
+  bits_ = (static_cast<uintptr_t>(offset) << (kStoredLengthBits + 2)) | (static_cast<uintptr_t>(length) << 2) |
+          kStored;
+  return *this;
+}
+
+const std::u16string& LogText::str() const {
+  switch (bits_ & kTagMask) {
+    case kShared:
+    case kOwn:
+      return *reinterpret_cast<const std::u16string*>(bits_ & ~kTagMask);
+    case kStored: {
+      auto offset = static_cast<int64_t>(bits_ >> (kStoredLengthBits + 2));
+      auto length = static_cast<int64_t>((bits_ >> 2) & (kStoredLengthLimit - 1));
+      bits_ = reinterpret_cast<uintptr_t>(new std::u16string(storedReference(offset, length))) | kOwn;
+      return *reinterpret_cast<const std::u16string*>(bits_ & ~kTagMask);
+    }
+    default:
+      return emptyText();
+  }
+}
+
+void PrintTo(const LogText& text, std::ostream* out) { *out << '"' << toUtf8(text.str()) << '"'; }
 
 int CacheLog::typeIndex() const {
   const auto& table = logTypeTable();
@@ -108,8 +212,8 @@ void Geocache::reset() {
   terrain = 0;
   fieldNote = nullptr;
   waypoints = nullptr;
-  logCursor_ = logs.size();
-  travelBugCursor_ = travelBugs.size();
+  logCursor_ = static_cast<uint32_t>(logs.size());
+  travelBugCursor_ = static_cast<uint32_t>(travelBugs.size());
 }
 
 int Geocache::typeIndex() {
@@ -144,13 +248,13 @@ bool Geocache::isOwnedBy(const std::u16string& alias) const {
 
 CacheLog& Geocache::addLog(CacheLog log) {
   logs.push_back(std::move(log));
-  logCursor_ = logs.size() - 1;
+  logCursor_ = static_cast<uint32_t>(logs.size() - 1);
   return logs.back();
 }
 
 TravelBug& Geocache::addTravelBug(TravelBug tb) {
   travelBugs.push_back(std::move(tb));
-  travelBugCursor_ = travelBugs.size() - 1;
+  travelBugCursor_ = static_cast<uint32_t>(travelBugs.size() - 1);
   return travelBugs.back();
 }
 
@@ -160,7 +264,7 @@ void Geocache::removeTravelBug(const TravelBug& tb) {
     // tb may be the element being erased: nothing of it is read after this.
     travelBugs.erase(travelBugs.begin() + static_cast<std::ptrdiff_t>(i));
     if (travelBugCursor_ == i) {
-      travelBugCursor_ = travelBugs.size();
+      travelBugCursor_ = static_cast<uint32_t>(travelBugs.size());
     } else if (travelBugCursor_ > i) {
       --travelBugCursor_;
     }

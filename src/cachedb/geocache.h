@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "persist/date_record.h"
@@ -14,16 +16,65 @@ class CStream;
 struct FieldNote;
 class WaypointList;
 
+// A text field of a log in eight bytes; a loaded file holds hundreds of
+// thousands of logs. It is empty, a short text shared with every equal one
+// (log types and finder names repeat across thousands of logs), a text of
+// its own, or a text-store reference kept as offset and length and spelled
+// out ("{@|~|#}&offset&length") when first read. It reads as a
+// `const std::u16string&` or `std::u16string_view` wherever one is expected
+// and is assigned from either.
+class LogText {
+ public:
+  LogText() = default;
+  LogText(const std::u16string& text) { assign(text); }  // NOLINT: reads like a string
+  LogText(std::u16string_view text) { assign(text); }    // NOLINT
+  LogText(const char16_t* text) { assign(text); }        // NOLINT
+  LogText(const LogText& other);
+  LogText(LogText&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
+  LogText& operator=(const LogText& other);
+  LogText& operator=(LogText&& other) noexcept;
+  LogText& operator=(const std::u16string& text) { return assign(text); }
+  LogText& operator=(std::u16string_view text) { return assign(text); }
+  LogText& operator=(const char16_t* text) { return assign(text); }
+  ~LogText() { release(); }
+
+  LogText& assign(std::u16string_view text);
+  // A reference to `length` bytes at `offset` of the text store.
+  LogText& assignStored(int64_t offset, int64_t length);
+
+  const std::u16string& str() const;
+  operator const std::u16string&() const { return str(); }  // NOLINT
+  operator std::u16string_view() const { return str(); }    // NOLINT
+  bool empty() const { return str().empty(); }
+  size_t size() const { return str().size(); }
+  const char16_t* data() const { return str().data(); }
+  const char16_t* c_str() const { return str().c_str(); }
+
+  friend bool operator==(const LogText& a, const LogText& b) { return a.str() == b.str(); }
+  friend bool operator==(const LogText& a, const std::u16string& b) { return a.str() == b; }
+  friend bool operator==(const LogText& a, std::u16string_view b) { return std::u16string_view(a.str()) == b; }
+  friend bool operator==(const LogText& a, const char16_t* b) { return std::u16string_view(a.str()) == b; }
+  // Test output as UTF-8.
+  friend void PrintTo(const LogText& text, std::ostream* out);
+
+ private:
+  void release();
+  // Low two bits: 0 empty, 1 shared text, 2 own text, 3 stored reference
+  // (offset in the top 40 bits, length in the 22 below). Spelling out a
+  // reference turns it into an own text, hence mutable.
+  mutable uintptr_t bits_ = 0;
+};
+
 class CacheLog {
  public:
   double latitude = 0;
   double longitude = 0;
   int32_t logId = 0;
   DateRecord date;
-  std::u16string type;
-  std::u16string finder;
-  std::u16string text;  // or a text-store reference
-  bool textEncoded = false;
+  bool textEncoded = false;  // placed here to keep the record small
+  LogText type;
+  LogText finder;
+  LogText text;  // or a text-store reference
 
   // Index in the log type table; 6 ("Other") for a text not in it.
   int typeIndex() const;
@@ -46,6 +97,7 @@ class Geocache {
   Geocache& operator=(const Geocache&) = default;
 
   int32_t listIndex = -1;
+  int32_t cacheId = 0;  // placed here to keep the record small
   double latitude = 0;
   double longitude = 0;
   DateRecord placedDate;
@@ -57,7 +109,6 @@ class Geocache {
   bool archived = false;
   bool shortDescriptionIsHtml = false;
   bool longDescriptionIsHtml = false;
-  int32_t cacheId = 0;
   double distance = 0;
   double difficulty = 0;
   double terrain = 0;
@@ -127,6 +178,6 @@ class Geocache {
   static const std::u16string& typeStatisticsLabel(int index);
 
  private:
-  size_t logCursor_ = 0;       // == logs.size() when past the end / none
-  size_t travelBugCursor_ = 0;
+  uint32_t logCursor_ = 0;  // == logs.size() when past the end / none
+  uint32_t travelBugCursor_ = 0;
 };

@@ -143,7 +143,7 @@ size_t endRowIndex(const std::string& context, const std::string& element, const
 // where its rows sit so that later runs only retarget them.
 
 template <class Record>
-using MemberTarget = std::variant<std::u16string Record::*, double Record::*, int32_t Record::*,
+using MemberTarget = std::variant<std::u16string Record::*, LogText Record::*, double Record::*, int32_t Record::*,
                                   DateRecord Record::*, bool Record::*>;
 
 enum class RowKind { Attribute, End };
@@ -427,31 +427,48 @@ bool isAscii(const char* text, size_t length) {
   return true;
 }
 
-// Widens ASCII in place (most GPX text is ASCII), else decodes UTF-8.
+// Gives the target a buffer of exactly the text's size. A plain assign
+// would keep a larger buffer from an earlier, longer value (a cache's name is
+// first its desc) or round a short one up; across a large file that slack
+// adds up to megabytes.
+void assignExact(std::u16string& target, std::u16string_view text) {
+  if (text.size() <= 7) {
+    if (target.capacity() > 7) std::u16string().swap(target);
+    target.assign(text);
+  } else {
+    target = std::u16string(text);
+  }
+}
+
+// Decodes UTF-8, widening ASCII directly (most GPX text is ASCII).
 // `wellFormed` promises valid UTF-8, as expat always delivers it.
 void assignUtf8(std::u16string& target, const char* text, size_t length, bool wellFormed) {
   if (isAscii(text, length)) {
-    target.resize(length);
-    char16_t* out = target.data();
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    if (length <= 7) {
+      char16_t widened[8];
+      for (size_t i = 0; i < length; ++i) widened[i] = static_cast<unsigned char>(text[i]);
+      assignExact(target, std::u16string_view(widened, length));
+      return;
+    }
+    std::u16string fresh(length, u'\0');
+    for (size_t i = 0; i < length; ++i) fresh[i] = static_cast<unsigned char>(text[i]);
+    target = std::move(fresh);
     return;
   }
   if (!wellFormed) {
-    target = fromUtf8(std::string_view(text, length));
+    assignExact(target, fromUtf8(std::string_view(text, length)));
     return;
   }
-  // The unchecked decoder writes straight into the target instead of
+  // The unchecked decoder writes straight into a reused buffer instead of
   // appending unit by unit.
-  target.resize(length);
-  char16_t* end = utf8::unchecked::utf8to16(text, text + length, target.data());
-  target.resize(static_cast<size_t>(end - target.data()));
-  // Keep records tight: text with many multi-byte characters shrinks a lot.
-  if (target.capacity() > target.size() + target.size() / 4 + 8) target.shrink_to_fit();
+  static std::u16string decoded;
+  decoded.resize(length);
+  char16_t* end = utf8::unchecked::utf8to16(text, text + length, decoded.data());
+  assignExact(target, std::u16string_view(decoded.data(), static_cast<size_t>(end - decoded.data())));
 }
 
 void assignAscii(std::u16string& target, const char* text, size_t length) {
-  target.resize(length);
-  for (size_t i = 0; i < length; ++i) target[i] = static_cast<unsigned char>(text[i]);
+  assignUtf8(target, text, length, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -501,9 +518,13 @@ void XMLCALL onStartElement(void*, const XML_Char* name, const XML_Char** attrib
 }
 
 void storeText(CacheDatabase& database, const GpxEndRow& row) {
+  if (row.kind != GpxConversion::String || !database.charDataCollected) return;
+  if (auto* logText = std::get_if<LogText*>(&row.target); logText != nullptr && *logText != nullptr) {
+    (*logText)->assignStored(database.textStoreSize, static_cast<int64_t>(database.charData.size()));
+    return;
+  }
   auto* target = std::get_if<std::u16string*>(&row.target);
-  if (row.kind != GpxConversion::String || target == nullptr || *target == nullptr) return;
-  if (!database.charDataCollected) return;
+  if (target == nullptr || *target == nullptr) return;
   // "%s&%ld&%ld" of the marker, the offset and the length, without printf.
   // Two 20-digit numbers and the separators fit with room to spare.
   std::array<char, 64> reference{};
@@ -768,8 +789,20 @@ void convert(GpxConversion kind, const GpxTarget& target, const char* text, size
              bool fromParser) {
   switch (kind) {
     case GpxConversion::String:
-      if (auto* field = std::get_if<std::u16string*>(&target); field != nullptr && *field != nullptr && collected) {
+      if (!collected) return;
+      if (auto* field = std::get_if<std::u16string*>(&target); field != nullptr && *field != nullptr) {
         assignUtf8(**field, text, length, fromParser);
+      } else if (auto* logText = std::get_if<LogText*>(&target); logText != nullptr && *logText != nullptr) {
+        if (isAscii(text, length)) {
+          static std::u16string widened;  // reused: no allocation for shared texts
+          widened.resize(length);
+          for (size_t i = 0; i < length; ++i) widened[i] = static_cast<unsigned char>(text[i]);
+          (*logText)->assign(widened);
+        } else {
+          std::u16string decoded;
+          assignUtf8(decoded, text, length, fromParser);
+          (*logText)->assign(decoded);
+        }
       }
       return;
     case GpxConversion::Double:

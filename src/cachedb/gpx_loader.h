@@ -16,13 +16,15 @@
 #include "persist/date_record.h"
 
 class CacheDatabase;
+class LogText;
 
 // How a row turns a text into its target; decided once from the conversion
 // name ("%s", "%lf", "%ld", "%i", "TIME", "BOOL").
 enum class GpxConversion { None, String, Double, Integer, Time, Bool };
 
 // A row's target field; monostate while the row is cleared.
-using GpxTarget = std::variant<std::monostate, std::u16string*, double*, int32_t*, DateRecord*, bool*>;
+using GpxTarget =
+    std::variant<std::monostate, std::u16string*, LogText*, double*, int32_t*, DateRecord*, bool*>;
 
 using GpxStartAction = void (*)(CacheDatabase& database);
 
