@@ -416,15 +416,56 @@ bool equalsTrueIgnoringCase(const char* text, size_t length) {
 
 bool isAscii(const char* text, size_t length) {
   size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + i, 8);
-    if (word & 0x8080808080808080ull) return false;
+#if defined(__SSE2__)
+  for (; i + 16 <= length; i += 16) {
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))) != 0) return false;
   }
+#endif
   for (; i < length; ++i) {
     if (static_cast<unsigned char>(text[i]) & 0x80) return false;
   }
   return true;
+}
+
+// Widens ASCII bytes to UTF-16 units.
+void widenAscii(const char* text, size_t length, char16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= length; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+}
+
+// Decodes well-formed UTF-8: ASCII runs are widened in bulk, each other
+// character goes through utfcpp. Returns the number of units written (at
+// most `length`).
+size_t decodeWellFormedUtf8(const char* text, size_t length, char16_t* out) {
+  size_t in = 0;
+  size_t written = 0;
+  while (in < length) {
+    size_t run = in;
+    while (run < length && (static_cast<unsigned char>(text[run]) & 0x80) == 0) ++run;
+    widenAscii(text + in, run - in, out + written);
+    written += run - in;
+    in = run;
+    if (in >= length) break;
+    const char* cursor = text + in;
+    uint32_t codePoint = utf8::unchecked::next(cursor);
+    if (codePoint > 0xFFFF) {
+      codePoint -= 0x10000;
+      out[written++] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+      out[written++] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    } else {
+      out[written++] = static_cast<char16_t>(codePoint);
+    }
+    in = static_cast<size_t>(cursor - text);
+  }
+  return written;
 }
 
 // Gives the target a buffer of exactly the text's size. A plain assign
@@ -451,7 +492,7 @@ void assignUtf8(std::u16string& target, const char* text, size_t length, bool we
       return;
     }
     std::u16string fresh(length, u'\0');
-    for (size_t i = 0; i < length; ++i) fresh[i] = static_cast<unsigned char>(text[i]);
+    widenAscii(text, length, fresh.data());
     target = std::move(fresh);
     return;
   }
@@ -459,12 +500,10 @@ void assignUtf8(std::u16string& target, const char* text, size_t length, bool we
     assignExact(target, fromUtf8(std::string_view(text, length)));
     return;
   }
-  // The unchecked decoder writes straight into a reused buffer instead of
-  // appending unit by unit.
-  static std::u16string decoded;
-  decoded.resize(length);
-  char16_t* end = utf8::unchecked::utf8to16(text, text + length, decoded.data());
-  assignExact(target, std::u16string_view(decoded.data(), static_cast<size_t>(end - decoded.data())));
+  static std::u16string decoded;  // reused
+  if (decoded.size() < length) decoded.resize(length);
+  size_t units = decodeWellFormedUtf8(text, length, decoded.data());
+  assignExact(target, std::u16string_view(decoded.data(), units));
 }
 
 void assignAscii(std::u16string& target, const char* text, size_t length) {
@@ -796,7 +835,7 @@ void convert(GpxConversion kind, const GpxTarget& target, const char* text, size
         if (isAscii(text, length)) {
           static std::u16string widened;  // reused: no allocation for shared texts
           widened.resize(length);
-          for (size_t i = 0; i < length; ++i) widened[i] = static_cast<unsigned char>(text[i]);
+          widenAscii(text, length, widened.data());
           (*logText)->assign(widened);
         } else {
           std::u16string decoded;
