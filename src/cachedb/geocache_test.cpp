@@ -179,6 +179,53 @@ TEST(GeocacheTest, OwnershipComparesTheAliasLengthIgnoringCase) {
   }
 }
 
+// A function of the kind other code passes log texts to.
+size_t lengthOf(const std::u16string& text) { return text.size(); }
+std::u16string_view viewOf(std::u16string_view text) { return text; }
+
+TEST(LogTextTest, ReadsAndComparesLikeAString) {
+  CacheLog log;
+  EXPECT_TRUE(log.text.empty());
+  EXPECT_EQ(log.text, u"");
+  log.type = u"Found it";
+  log.finder = std::u16string(u"Zoë");
+  log.text = std::u16string(100, u'x');
+  EXPECT_EQ(log.type, u"Found it");
+  EXPECT_EQ(log.typeIndex(), 1);
+  EXPECT_EQ(lengthOf(log.text), 100u);
+  EXPECT_EQ(viewOf(log.finder), u"Zoë");
+  EXPECT_EQ(std::u16string(log.finder) + u"!", u"Zoë!");
+  EXPECT_EQ(log.finder.str().c_str()[1], u'o');
+}
+
+TEST(LogTextTest, EqualShortTextsShareOneStringAndCopiesAreIndependent) {
+  CacheLog a;
+  CacheLog b;
+  a.type = u"Didn't find it";
+  b.type = std::u16string(u"Didn't find it");
+  EXPECT_EQ(&a.type.str(), &b.type.str());
+
+  a.text = std::u16string(60, u'a');
+  CacheLog copy = a;
+  EXPECT_NE(&copy.text.str(), &a.text.str());
+  a.text = u"changed";
+  EXPECT_EQ(copy.text, std::u16string(60, u'a'));
+  CacheLog moved = std::move(copy);
+  EXPECT_EQ(moved.text.size(), 60u);
+}
+
+TEST(LogTextTest, StoredReferenceIsSpelledOutWhenRead) {
+  LogText text;
+  text.assignStored(1234567, 89);
+  EXPECT_EQ(text, u"{@|~|#}&1234567&89");
+  EXPECT_TRUE(CacheDatabase::isStoredText(text));
+  LogText large;
+  large.assignStored(int64_t{1} << 41, int64_t{1} << 23);  // past the packed range
+  EXPECT_EQ(large, u"{@|~|#}&2199023255552&8388608");
+  LogText copy = text;
+  EXPECT_EQ(copy, text);
+}
+
 TEST(CacheDatabaseTest, IteratingAnEmptyDatabaseEndsAtOnce) {
   CacheDatabase database;
   size_t cursor = 5;
