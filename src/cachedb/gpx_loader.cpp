@@ -1,6 +1,7 @@
 #include "cachedb/gpx_loader.h"
 
 #include <expat.h>
+#include <sys/stat.h>
 #include <utf8.h>
 
 #if defined(__SSE2__)
@@ -987,6 +988,13 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   };
 
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  // A folder opens here but reads nothing; it is no file to load, not a
+  // malformed one.
+  struct stat status {};
+  if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    file = nullptr;
+  }
   if (file == nullptr) {
     lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading\n";
     return finish(LoadOpenFailed);

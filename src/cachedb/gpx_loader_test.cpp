@@ -399,12 +399,16 @@ TEST_F(LoaderTest, FailuresGiveTheirResultAndExactMessage) {
   }
 }
 
-TEST_F(LoaderTest, MissingFileCannotBeOpened) {
-  ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name></wpt>")), 1);
-  std::string path = program.file("/missing.gpx");
-  EXPECT_EQ(database.load(path, true), 0);
-  EXPECT_EQ(database.lastError(), u"Cannot open " + fromUtf8(path) + u" for reading\n");
-  EXPECT_EQ(database.count(), 0u);
+TEST_F(LoaderTest, MissingFileOrFolderCannotBeOpened) {
+  std::filesystem::create_directories(program.file("/folder.gpx"));
+  for (const char* name : {"/missing.gpx", "/folder.gpx"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name></wpt>")), 1);
+    std::string path = program.file(name);
+    EXPECT_EQ(database.load(path, true), 0);
+    EXPECT_EQ(database.lastError(), u"Cannot open " + fromUtf8(path) + u" for reading\n");
+    EXPECT_EQ(database.count(), 0u);
+  }
 }
 
 TEST_F(LoaderTest, ReadOnlyFileLoads) {
