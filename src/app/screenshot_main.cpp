@@ -1,5 +1,6 @@
 // Renders the main window on a GPX file into a PNG, without a person or a
-// display: a throw-away program folder, the file as the auto-reload file,
+// display: a throw-away program folder (no pages are opened, so it needs no
+// Docs), the file as the auto-reload file,
 // the centre set amid the caches, then a grab of the window.
 // Usage: kestrava-screenshot GPXFILE OUT.png [WIDTHxHEIGHT]
 #include <QApplication>
@@ -43,10 +44,6 @@ int main(int argc, char** argv) {
   QTemporaryDir temp;
   std::string folder = temp.path().toStdString() + "/Kestrava";
   std::filesystem::create_directories(folder);
-  // The pages' templates, so the window starts as it does beside its Docs.
-  std::error_code ignored;
-  std::filesystem::copy(std::filesystem::path(CPath().GetAppFolder()) / "Docs", folder + "/Docs",
-                        std::filesystem::copy_options::recursive, ignored);
   CPath::SetExecutablePathForTesting(folder + "/Kestrava");
   writeAutoReloadFile(folder, gpx);
 
