@@ -12,8 +12,10 @@
 
 #include "app/commands.h"
 #include "app/distance_units_dlg.h"
+#include "app/export_commands.h"
 #include "app/image_strips.h"
 #include "app/kestrava_app.h"
+#include "app/page_commands.h"
 #include "cachedb/geocache.h"
 #include "filters/cache_lists_filter.h"
 #include "pages/cache_page_generator.h"
@@ -347,6 +349,8 @@ void CKestravaView::installCommands() {
   handlers_[kCmdIgnoreOwner] = [this] { ignoreOwner(); };
   handlers_[kCmdViewOnline] = [this] { viewOnline(); };
   handlers_[kCmdDismissMenu] = [] {};
+  installPageCommands(*this);
+  installExportCommands(*this);
 }
 
 void CKestravaView::setCommandHandler(int id, CommandHandler handler) {

@@ -214,7 +214,8 @@ TEST_F(WindowTest, ViewOnlineOpensTheListingPageOfTheCache) {
 
 TEST_F(WindowTest, CommandsOfLaterDialogsAreDisabledUntilTheirHandlersArrive) {
   CKestravaView& view = openThree();
-  EXPECT_FALSE(view.isCommandEnabled(kCmdShowHints));
+  view.setCommandHandler(kCmdExportLoc, nullptr);
+  EXPECT_FALSE(view.isCommandEnabled(kCmdExportLoc));
   EXPECT_FALSE(frame->commandAction(kCmdExportLoc)->isEnabled());
   bool ran = false;
   view.setCommandHandler(kCmdExportLoc, [&ran] { ran = true; });

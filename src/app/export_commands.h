@@ -1,0 +1,16 @@
+// The export commands of the Tools menu: the four waypoint files, the GSAK
+// notes file and the "Export Locations" dialog. Each export writes under the
+// wait cursor and then says what it wrote, or that it failed, in a message
+// box whose text and title the command-line tool shares.
+#pragma once
+
+#include "export/export_run.h"
+
+class CKestravaView;
+
+void installExportCommands(CKestravaView& view);
+
+// The commands themselves, as the installed handlers run them.
+void runWaypointExportCommand(CKestravaView& view, ExportKind kind);
+void runGsakExportCommand(CKestravaView& view);
+void runExportLocationsCommand(CKestravaView& view);
