@@ -1,0 +1,64 @@
+// The Kestrava executable end to end: started on a program folder of its
+// own, asked to end by the session's SIGTERM, it saves as "Exit" does.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/app_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+// True once the process has a handler for the signal (its SigCgt mask in
+// /proc), so a signal sent now is handled rather than fatal.
+bool catchesSignal(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (signal - 1)) & 1u;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Program, TerminationSignalEndsTheRunAsExitAndSaves) {
+  TempDir temp;
+  std::string folder = temp.path() + "/Kestrava";
+  std::filesystem::create_directories(folder);
+  std::string program = folder + "/Kestrava";
+  std::filesystem::copy_file(std::string(KESTRAVA_PROGRAM_DIR) + "/Kestrava", program);
+  std::string gpx = temp.file("caches.gpx");
+  writeFileBytes(gpx, gpxOf(threeCaches()));
+  {
+    std::ofstream out(folder + "/DefaultGpxFile.txt", std::ios::binary);
+    for (char c : gpx) out.put(c).put('\0');
+  }
+
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  pid_t pid = 0;
+  char* argv[] = {program.data(), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  for (int i = 0; i < 400 && !catchesSignal(pid, SIGTERM); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(catchesSignal(pid, SIGTERM));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Config/Kestrava.dat"));
+  // The load rewrote the auto-reload file with the same path.
+  EXPECT_TRUE(std::filesystem::exists(folder + "/DefaultGpxFile.txt"));
+}
