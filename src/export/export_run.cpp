@@ -61,6 +61,7 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
   result.kind = kind;
   result.path = path;
   result.shown = countShown(database);
+  result.total = static_cast<long>(database.caches.size());
   std::unique_ptr<WaypointExporter> exporter = makeExporter(kind);
   if (exporter == nullptr) {
     result.failed = true;
@@ -132,7 +133,7 @@ ExportMessage exportMessage(const ExportResult& result) {
   message.title = result.kind == ExportKind::Magellan ? u"GPS Export Complete" : u"Export Complete";
   if (result.limited) {
     char text[96];
-    std::snprintf(text, sizeof text, "Successfully wrote %ld out of %ld waypoints to ", result.written, result.shown);
+    std::snprintf(text, sizeof text, "Successfully wrote %ld out of %ld waypoints to ", result.written, result.total);
     message.text = fromUtf8(text) + fromUtf8(result.path) + u" file due to GPSr limitation.";
   } else {
     message.text = formatted("Successfully wrote %ld waypoints to ", result.written, result.path);

@@ -16,6 +16,7 @@ struct ExportResult {
   ExportKind kind = ExportKind::Loc;
   long written = 0;      // caches (or notes) written
   long shown = 0;        // caches the list shows (or notes in the store)
+  long total = 0;        // caches in the whole database (named by the limit message)
   bool limited = false;  // the Magellan run stopped at the receiver's limit
   std::string path;      // the output path (UTF-8)
   bool failed = false;   // the file could not be created or written

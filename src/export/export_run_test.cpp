@@ -36,7 +36,7 @@ class ExportRunTest : public ::testing::Test {
   CacheDatabase database_;
 };
 
-TEST_F(ExportRunTest, MagellanStopsAfter500LinesAndNamesTheShownCount) {
+TEST_F(ExportRunTest, MagellanStopsAfter500LinesAndNamesTheDatabaseCount) {
   const struct {
     int shown;
     int hiddenAfter;
@@ -46,7 +46,7 @@ TEST_F(ExportRunTest, MagellanStopsAfter500LinesAndNamesTheShownCount) {
       {500, 0, 500, "Successfully wrote 500 waypoints to %s"},
       {501, 0, 500, "Successfully wrote 500 out of 501 waypoints to %s file due to GPSr limitation."},
       {600, 0, 500, "Successfully wrote 500 out of 600 waypoints to %s file due to GPSr limitation."},
-      {500, 3, 500, "Successfully wrote 500 out of 500 waypoints to %s file due to GPSr limitation."},
+      {500, 3, 500, "Successfully wrote 500 out of 503 waypoints to %s file due to GPSr limitation."},
       {499, 3, 499, "Successfully wrote 499 waypoints to %s"},
   };
   for (const auto& c : cases) {
