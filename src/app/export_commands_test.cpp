@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/export_location_dlg.h"
 #include "export/export_location_list.h"
+#include "export/magellan_exporter.h"
 #include "filters/cache_lists_filter.h"
 #include "persist/text_util.h"
 
@@ -153,6 +154,27 @@ TEST_F(ExportCommandTest, WaypointExportsTakeOnlyTheListedCaches) {
   EXPECT_EQ(platform.messages[0].text, u"Successfully wrote 2 waypoints to " + fromUtf8(path));
   EXPECT_EQ(readFileBytes(path).find("GCA"), std::string::npos);
   EXPECT_NE(readFileBytes(path).find("GCB"), std::string::npos);
+}
+
+TEST_F(ExportCommandTest, MagellanExportStopsAtTheReceiversLimitAndSaysSo) {
+  std::vector<TestCache> caches;
+  for (int i = 0; i < 600; ++i)
+    caches.push_back({"GC" + std::to_string(1000 + i), "Cache", "Owner", 0.001 * i, 0.0, i + 1});
+  CKestravaView& view = open(writeGpx(caches));
+  ASSERT_EQ(view.topLevelItemCount(), 600);
+  frame->commandAction(kCmdExportMagellan)->trigger();
+  const std::string path = pathOf(view, kMagellanLocationName);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  const long limit = MagellanExporter::kWaypointLimit;
+  EXPECT_EQ(platform.messages[0].text, u"Successfully wrote " + fromUtf8(std::to_string(limit)) +
+                                           u" out of 600 waypoints to " + fromUtf8(path) +
+                                           u" file due to GPSr limitation.");
+  EXPECT_EQ(platform.messages[0].title, u"GPS Export Complete");
+  const std::string written = readFileBytes(path);
+  size_t sentences = 0;
+  for (size_t at = written.find("$PMGNWPL"); at != std::string::npos; at = written.find("$PMGNWPL", at + 1))
+    ++sentences;
+  EXPECT_EQ(sentences, static_cast<size_t>(limit));
 }
 
 TEST_F(ExportCommandTest, AnUnwritableWaypointPathIsReportedAsAFailure) {
