@@ -14,6 +14,7 @@ CDistanceUnitsDlg::CDistanceUnitsDlg(QtPlatform& platform, double divisor, QWidg
                                                            {DistanceUnit::NauticalMiles, "Nautical Miles"}};
   for (const auto& [unit, caption] : kButtons) {
     auto* radio = new QRadioButton(caption, this);
+    radio->setMinimumWidth(170);
     units_->addButton(radio, static_cast<int>(unit));
     layout->addWidget(radio);
   }

@@ -162,9 +162,9 @@ void CKestravaView::insertColumns() {
 void CKestravaView::showRows() {
   setUpdatesEnabled(false);
   clear();
-  selectedCache_ = nullptr;
+  // Row numbers change with a refill; the selected cache stays a cache of
+  // the database until the next load.
   tappedRow_ = -1;
-  publishSelection();
   const std::vector<QIcon>& icons = listImages();
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(model_.rows().size()));
@@ -200,6 +200,9 @@ void CKestravaView::updateSortIndicator() {
 }
 
 void CKestravaView::loadGpx(const std::string& path) {
+  // The load empties the database: nothing may point into it any more.
+  selectedCache_ = nullptr;
+  publishSelection();
   model_.loadGpx(path);
   showRows();
   emit commandStateChanged();

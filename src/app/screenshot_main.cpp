@@ -1,13 +1,11 @@
 // Renders the main window on a GPX file into a PNG, without a person or a
 // display: a throw-away program folder (no pages are opened, so it needs no
-// Docs), the file as the auto-reload file,
-// the centre set amid the caches, then a grab of the window.
+// Docs), the file as the auto-reload file, the centre set amid the caches,
+// then a grab of the window.
 // Usage: kestrava-screenshot GPXFILE OUT.png [WIDTHxHEIGHT]
 #include <QApplication>
 #include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
