@@ -3,8 +3,7 @@
 #
 # Usage: scripts/run-sample.sh [--xvfb]
 #
-# Builds first when build/Kestrava/Kestrava is missing (installing the Debian
-# packages when run as root). The program reads no command line: a fresh
+# Installs what is missing (when run as root) and builds first. The program reads no command line: a fresh
 # program folder is told to open the sample the way the program itself
 # remembers its last file, through build/Kestrava/DefaultGpxFile.txt (the
 # path as UTF-16LE). An existing DefaultGpxFile.txt is left alone, so the
@@ -19,10 +18,8 @@ program_dir=$root/build/Kestrava
 program=$program_dir/Kestrava
 sample=$root/samples/sample.gpx
 
-if [ ! -x "$program" ]; then
-  if [ "$(id -u)" = 0 ]; then bash "$root/scripts/install-deps.sh"; fi
-  bash "$root/scripts/build.sh"
-fi
+if [ "$(id -u)" = 0 ]; then bash "$root/scripts/install-deps.sh"; fi
+bash "$root/scripts/build.sh"
 
 if [ ! -f "$program_dir/DefaultGpxFile.txt" ]; then
   printf '%s' "$sample" | iconv -f UTF-8 -t UTF-16LE > "$program_dir/DefaultGpxFile.txt"
