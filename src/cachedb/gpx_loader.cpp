@@ -2,7 +2,6 @@
 
 #include <expat.h>
 #include <sys/stat.h>
-#include <utf8.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -415,56 +415,107 @@ bool equalsTrueIgnoringCase(const char* text, size_t length) {
   return true;
 }
 
-bool isAscii(const char* text, size_t length) {
+// What a UTF-8 text becomes in UTF-16: the number of units and whether it
+// is plain ASCII. The unit count assumes well-formed UTF-8: every byte but
+// a continuation byte starts a character, and four-byte characters take a
+// surrogate pair.
+struct Utf8Shape {
+  size_t units;
+  bool ascii;
+};
+
+Utf8Shape measureUtf8(const char* text, size_t length) {
+  size_t continuation = 0;
+  size_t fourByte = 0;
+  bool ascii = true;
   size_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= length; i += 16) {
-    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i))) != 0) return false;
+  // As signed bytes, continuation bytes 0x80..0xBF lie below -64 and the
+  // four-byte leads 0xF0..0xF4 between -17 and 0. Per-lane byte counters
+  // are summed before they can wrap.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i continuationBound = _mm_set1_epi8(-64);
+  const __m128i fourByteBound = _mm_set1_epi8(-17);
+  __m128i high = zero;
+  while (i + 16 <= length) {
+    __m128i continuationCount = zero;
+    __m128i fourByteCount = zero;
+    for (int block = 0; block < 255 && i + 16 <= length; ++block, i += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      high = _mm_or_si128(high, bytes);
+      continuationCount = _mm_sub_epi8(continuationCount, _mm_cmplt_epi8(bytes, continuationBound));
+      fourByteCount = _mm_sub_epi8(
+          fourByteCount, _mm_and_si128(_mm_cmpgt_epi8(bytes, fourByteBound), _mm_cmplt_epi8(bytes, zero)));
+    }
+    __m128i sums = _mm_sad_epu8(continuationCount, zero);
+    continuation += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    sums = _mm_sad_epu8(fourByteCount, zero);
+    fourByte += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
   }
+  ascii = _mm_movemask_epi8(high) == 0;
 #endif
   for (; i < length; ++i) {
-    if (static_cast<unsigned char>(text[i]) & 0x80) return false;
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) continue;
+    ascii = false;
+    if (c < 0xC0) ++continuation;
+    if (c >= 0xF0) ++fourByte;
   }
-  return true;
+  return {length - continuation + fourByte, ascii};
 }
 
-// Widens ASCII bytes to UTF-16 units.
-void widenAscii(const char* text, size_t length, char16_t* out) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= length; i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
-  }
-#endif
-  for (; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
-}
-
-// Decodes well-formed UTF-8: ASCII runs are widened in bulk, each other
-// character goes through utfcpp. Returns the number of units written (at
-// most `length`).
-size_t decodeWellFormedUtf8(const char* text, size_t length, char16_t* out) {
+// Decodes well-formed UTF-8 into exactly `units` UTF-16 units (as measured):
+// ASCII sixteen bytes at a time, other characters inline. A cut or
+// overlong sequence ends the text instead of reading past it.
+size_t decodeWellFormedUtf8(const char* text, size_t length, char16_t* out, size_t units) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
   size_t in = 0;
   size_t written = 0;
   while (in < length) {
-    size_t run = in;
-    while (run < length && (static_cast<unsigned char>(text[run]) & 0x80) == 0) ++run;
-    widenAscii(text + in, run - in, out + written);
-    written += run - in;
-    in = run;
-    if (in >= length) break;
-    const char* cursor = text + in;
-    uint32_t codePoint = utf8::unchecked::next(cursor);
-    if (codePoint > 0xFFFF) {
+#if defined(__SSE2__)
+    if (in + 16 <= length && written + 16 <= units) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + in));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + 8), _mm_unpackhi_epi8(bytes, zero));
+      auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (high == 0) {
+        in += 16;
+        written += 16;
+        continue;
+      }
+      auto ascii = static_cast<size_t>(std::countr_zero(high));
+      in += ascii;
+      written += ascii;
+    }
+#endif
+    unsigned lead = p[in];
+    if (lead < 0x80) {
+      if (written >= units) break;
+      out[written++] = static_cast<char16_t>(lead);
+      ++in;
+      continue;
+    }
+    size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    size_t produced = needed == 4 ? 2 : 1;
+    if (in + needed > length || written + produced > units) break;
+    uint32_t codePoint;
+    if (needed == 2) {
+      codePoint = ((lead & 0x1Fu) << 6) | (p[in + 1] & 0x3Fu);
+    } else if (needed == 3) {
+      codePoint = ((lead & 0x0Fu) << 12) | ((p[in + 1] & 0x3Fu) << 6) | (p[in + 2] & 0x3Fu);
+    } else {
+      codePoint = ((lead & 0x07u) << 18) | ((p[in + 1] & 0x3Fu) << 12) | ((p[in + 2] & 0x3Fu) << 6) |
+                  (p[in + 3] & 0x3Fu);
+    }
+    if (produced == 2) {
       codePoint -= 0x10000;
       out[written++] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
       out[written++] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
     } else {
       out[written++] = static_cast<char16_t>(codePoint);
     }
-    in = static_cast<size_t>(cursor - text);
+    in += needed;
   }
   return written;
 }
@@ -482,29 +533,51 @@ void assignExact(std::u16string& target, std::u16string_view text) {
   }
 }
 
-// Decodes UTF-8, widening ASCII directly (most GPX text is ASCII).
-// `wellFormed` promises valid UTF-8, as expat always delivers it.
+// Texts this short are decoded on the stack: names, codes, log types.
+constexpr size_t kShortText = 64;
+
+// A string of exactly the decoded text. `wellFormed` promises valid UTF-8,
+// as expat always delivers it; other bytes are repaired by fromUtf8.
+std::u16string decodedUtf8(const char* text, size_t length, bool wellFormed) {
+  Utf8Shape shape = measureUtf8(text, length);
+  if (!shape.ascii && !wellFormed) return fromUtf8(std::string_view(text, length));
+  std::u16string decoded(shape.units, u'\0');
+  decoded.resize(decodeWellFormedUtf8(text, length, decoded.data(), shape.units));
+  return decoded;
+}
+
+// Decodes UTF-8 straight into a target of exactly the text's size.
 void assignUtf8(std::u16string& target, const char* text, size_t length, bool wellFormed) {
-  if (isAscii(text, length)) {
-    if (length <= 7) {
-      char16_t widened[8];
-      for (size_t i = 0; i < length; ++i) widened[i] = static_cast<unsigned char>(text[i]);
-      assignExact(target, std::u16string_view(widened, length));
+  if (length <= kShortText) {
+    Utf8Shape shape = measureUtf8(text, length);
+    if (shape.ascii || wellFormed) {
+      char16_t units[kShortText];
+      size_t written = decodeWellFormedUtf8(text, length, units, shape.units);
+      assignExact(target, std::u16string_view(units, written));
       return;
     }
-    std::u16string fresh(length, u'\0');
-    widenAscii(text, length, fresh.data());
-    target = std::move(fresh);
-    return;
   }
-  if (!wellFormed) {
-    assignExact(target, fromUtf8(std::string_view(text, length)));
-    return;
+  std::u16string decoded = decodedUtf8(text, length, wellFormed);
+  if (decoded.size() <= 7) {
+    assignExact(target, decoded);
+  } else {
+    target = std::move(decoded);
   }
-  static std::u16string decoded;  // reused
-  if (decoded.size() < length) decoded.resize(length);
-  size_t units = decodeWellFormedUtf8(text, length, decoded.data());
-  assignExact(target, std::u16string_view(decoded.data(), units));
+}
+
+// Log texts: short ones are shared, so they are only looked up; long ones
+// hand their freshly decoded buffer to the log.
+void assignUtf8(LogText& target, const char* text, size_t length, bool wellFormed) {
+  if (length <= kShortText) {
+    Utf8Shape shape = measureUtf8(text, length);
+    if (shape.ascii || wellFormed) {
+      char16_t units[kShortText];
+      size_t written = decodeWellFormedUtf8(text, length, units, shape.units);
+      target.assign(std::u16string_view(units, written));
+      return;
+    }
+  }
+  target.adopt(decodedUtf8(text, length, wellFormed));
 }
 
 void assignAscii(std::u16string& target, const char* text, size_t length) {
@@ -833,16 +906,7 @@ void convert(GpxConversion kind, const GpxTarget& target, const char* text, size
       if (auto* field = std::get_if<std::u16string*>(&target); field != nullptr && *field != nullptr) {
         assignUtf8(**field, text, length, fromParser);
       } else if (auto* logText = std::get_if<LogText*>(&target); logText != nullptr && *logText != nullptr) {
-        if (isAscii(text, length)) {
-          static std::u16string widened;  // reused: no allocation for shared texts
-          widened.resize(length);
-          widenAscii(text, length, widened.data());
-          (*logText)->assign(widened);
-        } else {
-          std::u16string decoded;
-          assignUtf8(decoded, text, length, fromParser);
-          (*logText)->assign(decoded);
-        }
+        assignUtf8(**logText, text, length, fromParser);
       }
       return;
     case GpxConversion::Double:

@@ -507,6 +507,38 @@ TEST_F(LoaderTest, InvalidUtf8BecomesReplacementCharacters) {
   }
 }
 
+// Texts of every length around the short-text limit and the 16-byte blocks,
+// with one- to four-byte characters at every position, decode as fromUtf8
+// decodes them, in cache fields and in log texts alike.
+TEST_F(LoaderTest, MixedTextsOfEveryLengthDecodeLikeFromUtf8) {
+  const std::vector<std::string> pieces = {"a", "\xC3\xA9", "bc", "\xE6\x9D\xB1", "defgh", "\xF0\x9F\x98\x80",
+                                           "ijklmnopqrstuvw"};
+  std::vector<std::string> texts;
+  for (size_t length = 1; length <= 140; ++length) {
+    for (size_t first = 0; first < pieces.size(); first += 3) {
+      std::string text;
+      for (size_t i = first; text.size() < length; ++i) text += pieces[(i * 5 + length) % pieces.size()];
+      texts.push_back(text);
+    }
+  }
+  std::string body;
+  for (const std::string& text : texts) {
+    body += "<wpt><name>" + text + "</name><groundspeak:long_description>" + text +
+            "</groundspeak:long_description><groundspeak:log><groundspeak:text>" + text +
+            "</groundspeak:text></groundspeak:log></wpt>\n";
+  }
+  ASSERT_EQ(loadText(gpx(body)), 1) << toUtf8(database.lastError());
+  ASSERT_EQ(database.count(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const std::u16string expected = fromUtf8(texts[i]);
+    EXPECT_EQ(cache(i).code, expected);
+    EXPECT_EQ(cache(i).longDescription, expected);
+    ASSERT_EQ(cache(i).logs.size(), 1u);
+    EXPECT_EQ(cache(i).logs[0].text, expected);
+  }
+}
+
 TEST_F(LoaderTest, DeclaredLatin1IsDecodedByTheParserNotRepaired) {
   ASSERT_EQ(loadText("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<gpx><wpt><desc>Caf\xE9 &#0;</desc></wpt></gpx>"),
             1);
