@@ -1,0 +1,51 @@
+#include "cachedb/gpx_file_statistics.h"
+
+#include "cachedb/cache_database.h"
+#include "cachedb/geocache.h"
+
+namespace {
+
+// Images of the list's icon strip the report borrows.
+constexpr int kTravelBugImage = 10;
+constexpr int kHeadingImage = 11;  // the blank image
+constexpr int kFileImage = 12;
+constexpr int kFoundImage = 17;
+constexpr int kArchivedImage = 19;
+constexpr int kDisabledImage = 20;
+
+}  // namespace
+
+GpxFileStatistics countGpxFile(CacheDatabase& database) {
+  GpxFileStatistics counts;
+  counts.caches = static_cast<int64_t>(database.caches.size());
+  for (const auto& cache : database.caches) {
+    counts.travelBugs += static_cast<int64_t>(cache->travelBugs.size());
+    const int type = cache->typeIndex();
+    if (type >= 0 && type < GpxFileStatistics::kTypeCount) ++counts.byType[type];
+    if (!cache->symbol.empty()) ++counts.found;
+    if (cache->fieldNote) ++counts.fieldNotes;
+    if (cache->archived) ++counts.archived;
+    if (!cache->available) ++counts.disabled;
+  }
+  return counts;
+}
+
+std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const GpxFileStatistics& counts) {
+  std::vector<GpxFileInfoRow> rows;
+  auto addCount = [&rows](int image, const std::u16string& label, int64_t count) {
+    if (count == 0) return;
+    const std::string digits = std::to_string(count);
+    rows.push_back({image, label, std::u16string(digits.begin(), digits.end())});
+  };
+  addCount(kFileImage, gpxPath, counts.caches);
+  rows.push_back({kHeadingImage, u"--- Statistics ---", u""});
+  addCount(kTravelBugImage, u"Travel Bugs", counts.travelBugs);
+  for (int type = 0; type < GpxFileStatistics::kTypeCount; ++type)
+    addCount(type, Geocache::typeStatisticsLabel(type), counts.byType[type]);
+  rows.push_back({kHeadingImage, u"--- Other ---", u""});
+  addCount(kFoundImage, u"Found Caches", counts.found);
+  addCount(kFileImage, u"Field Notes", counts.fieldNotes);
+  addCount(kArchivedImage, u"Archived Caches", counts.archived);
+  addCount(kDisabledImage, u"Disabled Caches", counts.disabled);
+  return rows;
+}

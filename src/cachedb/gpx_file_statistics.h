@@ -1,0 +1,36 @@
+// Counts over every cache of the database, hidden or not, and the rows of
+// the "GPX File Info" report made from them. Rows whose count is 0 are left
+// out; the two heading rows are always there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CacheDatabase;
+
+struct GpxFileStatistics {
+  static constexpr int kTypeCount = 10;
+
+  int64_t caches = 0;
+  int64_t travelBugs = 0;        // every entry of every cache's travelBugs
+  int64_t byType[kTypeCount] = {};  // by typeIndex()
+  int64_t found = 0;             // non-empty symbol, whatever the note says
+  int64_t fieldNotes = 0;
+  int64_t archived = 0;
+  int64_t disabled = 0;          // not available
+};
+
+GpxFileStatistics countGpxFile(CacheDatabase& database);
+
+// One row of the report: an image of the list's icon strip and two texts.
+struct GpxFileInfoRow {
+  int image = 0;
+  std::u16string label;
+  std::u16string count;  // empty for the heading rows
+
+  bool operator==(const GpxFileInfoRow&) const = default;
+};
+
+// The report's rows in their fixed order; the first names the GPX file.
+std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const GpxFileStatistics& counts);
