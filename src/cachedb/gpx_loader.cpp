@@ -774,16 +774,72 @@ Scan scanUtf8(const unsigned char* p, size_t available) {
   return {Scan::Keep, needed + 1};
 }
 
-// The position of the next '&' (or, in UTF-8, the next non-ASCII byte) at
-// or after i; n when there is none. Sixteen bytes at a time where SSE2 is.
+#if defined(__SSE2__)
+// Bytes of a block in [low, high], given the block with its top bits
+// flipped: that maps the unsigned order onto the signed one SSE2 compares in.
+inline __m128i bytesBetween(__m128i flipped, int low, int high) {
+  const __m128i below = _mm_set1_epi8(static_cast<char>(low - 0x80 - 1));
+  const __m128i above = _mm_set1_epi8(static_cast<char>(high - 0x80 + 1));
+  return _mm_and_si128(_mm_cmpgt_epi8(flipped, below), _mm_cmplt_epi8(flipped, above));
+}
+
+inline unsigned maskOf(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+#endif
+
+// The position at or after i of the next byte the scanners must look at: an
+// "&#", or in UTF-8 a byte of a sequence not known to be well-formed; n when
+// there is none. Sixteen bytes at a time where SSE2 is: a block passes when
+// its continuation bytes are exactly the ones its lead bytes call for. Leads
+// with narrower second bytes (E0, ED, F0, F4), EF (the noncharacters U+FFFE
+// and U+FFFF) and bytes that never start a sequence go to the scanner.
 size_t nextSpecialByte(const char* p, size_t i, size_t n, bool utf8) {
 #if defined(__SSE2__)
   const __m128i ampersand = _mm_set1_epi8('&');
-  while (i + 16 <= n) {
+  const __m128i hash = _mm_set1_epi8('#');
+  const __m128i topBits = utf8 ? _mm_set1_epi8(static_cast<char>(0x80)) : _mm_setzero_si128();
+  while (i + 17 <= n) {
+    // Most of a file is ASCII without any '&': skip it 32 bytes at a time.
+    while (i + 33 <= n) {
+      __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+      __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(first, ampersand), _mm_cmpeq_epi8(second, ampersand)),
+                                   _mm_and_si128(_mm_or_si128(first, second), topBits));
+      if (_mm_movemask_epi8(marks) != 0) break;
+      i += 32;
+    }
+    if (i + 17 > n) break;
+    // The block's bytes and, one further on, the byte after each of them.
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersand));
-    if (utf8) mask |= _mm_movemask_epi8(bytes);
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    unsigned reference = maskOf(_mm_and_si128(_mm_cmpeq_epi8(bytes, ampersand), _mm_cmpeq_epi8(after, hash)));
+    unsigned high = utf8 ? maskOf(bytes) : 0;
+    if ((reference | high) == 0) {
+      i += 16;
+      continue;
+    }
+    size_t limit = 16;
+    if (high != 0) {
+      __m128i flipped = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
+      unsigned continuation = maskOf(bytesBetween(flipped, 0x80, 0xBF));
+      unsigned lead2 = maskOf(bytesBetween(flipped, 0xC2, 0xDF));
+      unsigned lead3 = maskOf(bytesBetween(flipped, 0xE0, 0xEF));
+      unsigned lead4 = maskOf(bytesBetween(flipped, 0xF0, 0xF4));
+      __m128i special = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xE0))),
+                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xED)))),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xEF))),
+                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xF4))))));
+      unsigned leads = lead2 | lead3 | lead4;
+      unsigned expected = (leads << 1) | ((lead3 | lead4) << 2) | (lead4 << 3);
+      bool plain = (high & ~(continuation | leads)) == 0 && maskOf(special) == 0 &&
+                   (expected & 0xFFFF) == continuation;
+      if (!plain) return i + static_cast<size_t>(std::countr_zero(high | reference));
+      // A sequence that runs past the block goes to the scanner whole.
+      if ((expected >> 16) != 0) limit = static_cast<size_t>(31 - std::countl_zero(leads));
+    }
+    if (reference != 0) limit = std::min(limit, static_cast<size_t>(std::countr_zero(reference)));
+    if (limit < 16) return i + limit;
     i += 16;
   }
 #endif
