@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/distance_units_dlg.h"
 #include "app/export_commands.h"
+#include "app/filter_config_commands.h"
 #include "app/image_strips.h"
 #include "app/kestrava_app.h"
 #include "app/page_commands.h"
@@ -354,6 +355,7 @@ void CKestravaView::installCommands() {
   handlers_[kCmdDismissMenu] = [] {};
   installPageCommands(*this);
   installExportCommands(*this);
+  installFilterConfigCommands(*this);
 }
 
 void CKestravaView::setCommandHandler(int id, CommandHandler handler) {
