@@ -64,6 +64,14 @@ class CacheDatabase {
   std::string charData;     // character data since the last start tag
   bool charDataCollected = false;  // any character data since construction
   std::string context;      // "gpx", "wpt", "log" or "tb"
+  // Open elements, innermost last, each as its element index * 2 + 1 when
+  // it has an end row in the current context (else * 2; -2 when unknown).
+  // Character data matters only while one of them has such a row, so the
+  // loader collects it only then.
+  std::vector<int32_t> openElements;
+  int32_t openElementsWithEndRow = 0;
+  bool collectingCharData = true;
+  uint32_t contextBit = 0;  // the loader's bit for `context`
   std::u16string lastError_;
   bool storeLongTexts_ = false;
   bool textStoreEnabled_ = true;

@@ -42,6 +42,7 @@ struct ElementEntry {
   int startRow = -1;
   std::vector<int> attributeRows;
   std::vector<int> endRows;
+  uint32_t endRowContexts = 0;  // bits of the contexts of its end rows
 };
 
 // Cheap and good enough for a few dozen names: the last eight bytes (where
@@ -64,8 +65,30 @@ struct Tables {
   std::vector<ElementEntry> elements;
   // Open addressing over `elements`: slot holds entry index + 1, 0 is empty.
   std::vector<int> slots = std::vector<int>(64, 0);
+  // Context names of end rows; a context's bit is 1 << its index. Past 32
+  // of them the bits are not kept and lookups compare names.
+  std::vector<std::string> contexts;
+  bool manyContexts = false;
   // Bumped whenever rows are removed, so cached row positions are redone.
   uint64_t generation = 1;
+
+  uint32_t contextBit(std::string_view context) const {
+    for (size_t i = 0; i < contexts.size(); ++i) {
+      if (contexts[i] == context) return 1u << i;
+    }
+    return 0;
+  }
+
+  uint32_t addContext(std::string_view context) {
+    uint32_t bit = contextBit(context);
+    if (bit != 0 || manyContexts) return bit;
+    if (contexts.size() == 32) {
+      manyContexts = true;
+      return 0;
+    }
+    contexts.emplace_back(context);
+    return 1u << (contexts.size() - 1);
+  }
 
   int find(const char* name, size_t length) const {
     size_t mask = slots.size() - 1;
@@ -135,7 +158,10 @@ size_t endRowIndex(const std::string& context, const std::string& element, const
   }
   t.endRows.push_back(GpxEndRow{context, element, conversion, GpxElementMap::conversionOf(conversion), target, store});
   int index = static_cast<int>(t.endRows.size() - 1);
-  t.elements[static_cast<size_t>(t.findOrAdd(element))].endRows.push_back(index);
+  uint32_t contextBit = t.addContext(context);
+  ElementEntry& added = t.elements[static_cast<size_t>(t.findOrAdd(element))];
+  added.endRows.push_back(index);
+  added.endRowContexts |= contextBit;
   return static_cast<size_t>(index);
 }
 
@@ -591,11 +617,71 @@ void convert(GpxConversion kind, const GpxTarget& target, const char* text, size
              bool fromParser);
 
 void handleFailure(CacheDatabase& database, const char* what) {
+  // A failed handler may have left the open elements out of step; the few
+  // callbacks expat still makes look their elements up by name.
+  database.openElements.clear();
+  database.openElementsWithEndRow = 0;
   CBaseException failure;
   failure.source = u"CacheDatabase::load()";
   failure.message = fromUtf8(what);
   failure.Log();
   if (database.parser != nullptr) XML_StopParser(static_cast<XML_Parser>(database.parser), XML_FALSE);
+}
+
+void XMLCALL onCharacterData(void*, const XML_Char* text, int length);
+
+bool hasEndRowInContext(const Tables& t, const CacheDatabase& database, int entry) {
+  if (entry < 0) return false;
+  const ElementEntry& element = t.elements[static_cast<size_t>(entry)];
+  if (!t.manyContexts) return (element.endRowContexts & database.contextBit) != 0;
+  for (int index : element.endRows) {
+    if (t.endRows[static_cast<size_t>(index)].context == database.context) return true;
+  }
+  return false;
+}
+
+// Character data is needed while an open element could take it at its end
+// (an end row in the current context), and until the first data ever seen
+// has set charDataCollected. Otherwise expat need not report it at all.
+void updateCharDataCollection(CacheDatabase& database) {
+  bool needed = database.openElementsWithEndRow > 0 || !database.charDataCollected;
+  if (needed == database.collectingCharData || database.parser == nullptr) return;
+  XML_SetCharacterDataHandler(static_cast<XML_Parser>(database.parser), needed ? onCharacterData : nullptr);
+  database.collectingCharData = needed;
+}
+
+// Names of elements without rows get an entry too (up to this many), so
+// that an open element whose rows appear later is still recognised.
+constexpr size_t kMostElements = 4096;
+
+// `entry` is -1 for a name that has no entry; one is added when there is room.
+void pushOpenElement(CacheDatabase& database, Tables& t, int entry, const char* name, size_t nameLength,
+                     bool contextMayHaveChanged) {
+  if (entry < 0 && t.elements.size() < kMostElements) entry = t.findOrAdd(std::string_view(name, nameLength));
+  if (contextMayHaveChanged) {
+    // A start action may have changed the context and added rows: every
+    // open element is looked at again. One without an entry might have
+    // gained rows and counts as having them; its end looks it up by name.
+    database.contextBit = t.contextBit(database.context);
+    database.openElementsWithEndRow = 0;
+    for (int32_t& open : database.openElements) {
+      int32_t openEntry = open >> 1;
+      bool matched = openEntry < 0 || hasEndRowInContext(t, database, openEntry);
+      open = openEntry * 2 + (matched ? 1 : 0);
+      database.openElementsWithEndRow += matched ? 1 : 0;
+    }
+  }
+  bool matched = hasEndRowInContext(t, database, entry);
+  database.openElements.push_back(entry * 2 + (matched ? 1 : 0));
+  database.openElementsWithEndRow += matched ? 1 : 0;
+  updateCharDataCollection(database);
+}
+
+void popOpenElement(CacheDatabase& database) {
+  if (database.openElements.empty()) return;
+  database.openElementsWithEndRow -= database.openElements.back() & 1;
+  database.openElements.pop_back();
+  updateCharDataCollection(database);
 }
 
 void XMLCALL onStartElement(void*, const XML_Char* name, const XML_Char** attributes) {
@@ -605,18 +691,26 @@ void XMLCALL onStartElement(void*, const XML_Char* name, const XML_Char** attrib
   Tables& t = tables();
   size_t nameLength = std::strlen(name);
   int entry = t.find(name, nameLength);
-  if (entry < 0) return;
-  int startRow = t.elements[static_cast<size_t>(entry)].startRow;
-  if (startRow >= 0) {
+  bool actionRan = false;
+  if (entry >= 0 && t.elements[static_cast<size_t>(entry)].startRow >= 0) {
     try {
-      t.startRows[static_cast<size_t>(startRow)].action(*database);
+      t.startRows[static_cast<size_t>(t.elements[static_cast<size_t>(entry)].startRow)].action(*database);
     } catch (const std::bad_alloc&) {
       handleFailure(*database, "Out of memory while loading");
       return;
     }
+    actionRan = true;
     // The action may have added elements and rows.
     entry = t.find(name, nameLength);
   }
+  try {
+    pushOpenElement(*database, t, entry, name, nameLength, actionRan);
+  } catch (const std::bad_alloc&) {
+    handleFailure(*database, "Out of memory while loading");
+    return;
+  }
+  entry = database->openElements.back() >> 1;
+  if (entry < 0) return;
   const std::vector<int>& rows = t.elements[static_cast<size_t>(entry)].attributeRows;
   if (rows.empty()) return;
   for (const XML_Char** attribute = attributes; attribute[0] != nullptr; attribute += 2) {
@@ -654,7 +748,15 @@ void XMLCALL onEndElement(void*, const XML_Char* name) {
   CacheDatabase* database = CacheDatabase::activeDatabase();
   if (database == nullptr) return;
   Tables& t = tables();
-  int entry = t.find(name, std::strlen(name));
+  int entry = -1;
+  if (!database->openElements.empty()) {
+    // Expat reports well-nested tags: the innermost open element is this one.
+    int32_t open = database->openElements.back();
+    popOpenElement(*database);
+    if ((open & 1) == 0) return;  // no end row in the current context
+    entry = open >> 1;
+  }
+  if (entry < 0) entry = t.find(name, std::strlen(name));
   if (entry < 0) return;
   for (int index : t.elements[static_cast<size_t>(entry)].endRows) {
     const GpxEndRow& row = t.endRows[static_cast<size_t>(index)];
@@ -1126,6 +1228,10 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
     return finish(LoadOpenFailed);
   }
   parser = xmlParser;
+  openElements.clear();
+  openElementsWithEndRow = 0;
+  collectingCharData = true;
+  contextBit = tables().contextBit(context);
   XML_SetElementHandler(xmlParser, onStartElement, onEndElement);
   XML_SetCharacterDataHandler(xmlParser, onCharacterData);
 

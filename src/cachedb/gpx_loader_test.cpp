@@ -192,6 +192,42 @@ TEST_F(LoaderTest, ContextSchemeDecidesWhichElementsAreMatched) {
   }
 }
 
+// The loader skips character data no open element can take; whatever it
+// skips, an end row still sees all the text since the last start tag.
+TEST_F(LoaderTest, EndRowsSeeTheTextSinceTheLastStartTagWhateverTheNesting) {
+  struct Case {
+    const char* description;
+    std::string body;
+    std::u16string code;
+    std::u16string finder;
+    std::u16string travelBugName;
+  };
+  const std::vector<Case> cases = {
+      // First, while the tables know no "name" yet: it gains its row while open.
+      {"an element opened before its rows exist", "<name>before<wpt/>after</name>", u"after", u"", u""},
+      {"text after an inner element belongs to the outer one", "<wpt><name>GC<b>x</b>tail</name></wpt>", u"xtail",
+       u"", u""},
+      {"a log inside an unknown element",
+       "<wpt><name>GC1</name><unknown><groundspeak:log><groundspeak:finder>Zoë</groundspeak:finder>"
+       "</groundspeak:log>text</unknown></wpt>",
+       u"GC1", u"Zoë", u""},
+      {"a travel bug name with elements before it and text after it",
+       "<wpt><groundspeak:travelbug ref=\"TB1\"><x>a</x><groundspeak:name>Bug</groundspeak:name> tail "
+       "</groundspeak:travelbug></wpt>",
+       u"", u"", u"Bug tail "},
+      {"a travel bug without inner elements", "<wpt><groundspeak:travelbug>direct<empty/></groundspeak:travelbug></wpt>",
+       u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    ASSERT_EQ(loadText(gpx(c.body)), 1) << toUtf8(database.lastError());
+    ASSERT_EQ(database.count(), 1u);
+    EXPECT_EQ(cache(0).code, c.code);
+    EXPECT_EQ(cache(0).logs.empty() ? std::u16string() : cache(0).logs[0].finder.str(), c.finder);
+    EXPECT_EQ(cache(0).travelBugs.empty() ? std::u16string() : cache(0).travelBugs[0].name, c.travelBugName);
+  }
+}
+
 TEST_F(LoaderTest, LogTypeInsideLogDoesNotTouchTheCacheType) {
   ASSERT_EQ(loadText(gpx("<wpt><groundspeak:cache><groundspeak:type>Event Cache</groundspeak:type>"
                          "<groundspeak:log><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
