@@ -148,14 +148,6 @@ LogText& LogText::assign(std::u16string_view text) {
   return *this;
 }
 
-LogText& LogText::adopt(std::u16string&& text) {
-  if (text.size() <= kSharedLengthLimit) return assign(text);
-  auto* own = new std::u16string(std::move(text));
-  release();
-  bits_ = reinterpret_cast<uintptr_t>(own) | kOwn;
-  return *this;
-}
-
 LogText& LogText::assignStored(int64_t offset, int64_t length) {
   if (offset < 0 || offset >= kStoredOffsetLimit || length < 0 || length >= kStoredLengthLimit) {
     return assign(storedReference(offset, length));

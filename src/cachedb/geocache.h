@@ -39,8 +39,6 @@ class LogText {
   ~LogText() { release(); }
 
   LogText& assign(std::u16string_view text);
-  // Like assign, but a text too long to share keeps the given buffer.
-  LogText& adopt(std::u16string&& text);
   // A reference to `length` bytes at `offset` of the text store.
   LogText& assignStored(int64_t offset, int64_t length);
 

@@ -441,65 +441,17 @@ bool equalsTrueIgnoringCase(const char* text, size_t length) {
   return true;
 }
 
-// What a UTF-8 text becomes in UTF-16: the number of units and whether it
-// is plain ASCII. The unit count assumes well-formed UTF-8: every byte but
-// a continuation byte starts a character, and four-byte characters take a
-// surrogate pair.
-struct Utf8Shape {
-  size_t units;
-  bool ascii;
-};
-
-Utf8Shape measureUtf8(const char* text, size_t length) {
-  size_t continuation = 0;
-  size_t fourByte = 0;
-  bool ascii = true;
-  size_t i = 0;
-#if defined(__SSE2__)
-  // As signed bytes, continuation bytes 0x80..0xBF lie below -64 and the
-  // four-byte leads 0xF0..0xF4 between -17 and 0. Per-lane byte counters
-  // are summed before they can wrap.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i continuationBound = _mm_set1_epi8(-64);
-  const __m128i fourByteBound = _mm_set1_epi8(-17);
-  __m128i high = zero;
-  while (i + 16 <= length) {
-    __m128i continuationCount = zero;
-    __m128i fourByteCount = zero;
-    for (int block = 0; block < 255 && i + 16 <= length; ++block, i += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      high = _mm_or_si128(high, bytes);
-      continuationCount = _mm_sub_epi8(continuationCount, _mm_cmplt_epi8(bytes, continuationBound));
-      fourByteCount = _mm_sub_epi8(
-          fourByteCount, _mm_and_si128(_mm_cmpgt_epi8(bytes, fourByteBound), _mm_cmplt_epi8(bytes, zero)));
-    }
-    __m128i sums = _mm_sad_epu8(continuationCount, zero);
-    continuation += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-    sums = _mm_sad_epu8(fourByteCount, zero);
-    fourByte += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-  }
-  ascii = _mm_movemask_epi8(high) == 0;
-#endif
-  for (; i < length; ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) continue;
-    ascii = false;
-    if (c < 0xC0) ++continuation;
-    if (c >= 0xF0) ++fourByte;
-  }
-  return {length - continuation + fourByte, ascii};
-}
-
-// Decodes well-formed UTF-8 into exactly `units` UTF-16 units (as measured):
-// ASCII sixteen bytes at a time, other characters inline. A cut or
-// overlong sequence ends the text instead of reading past it.
-size_t decodeWellFormedUtf8(const char* text, size_t length, char16_t* out, size_t units) {
+// Decodes well-formed UTF-8 into at most `room` UTF-16 units and returns
+// how many it wrote: ASCII sixteen bytes at a time, other characters inline.
+// A sequence cut by the end of the text or of the room ends the text instead
+// of reading or writing past it.
+size_t decodeWellFormedUtf8(const char* text, size_t length, char16_t* out, size_t room) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   size_t in = 0;
   size_t written = 0;
   while (in < length) {
 #if defined(__SSE2__)
-    if (in + 16 <= length && written + 16 <= units) {
+    if (in + 16 <= length && written + 16 <= room) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + in));
       const __m128i zero = _mm_setzero_si128();
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), _mm_unpacklo_epi8(bytes, zero));
@@ -517,14 +469,14 @@ size_t decodeWellFormedUtf8(const char* text, size_t length, char16_t* out, size
 #endif
     unsigned lead = p[in];
     if (lead < 0x80) {
-      if (written >= units) break;
+      if (written >= room) break;
       out[written++] = static_cast<char16_t>(lead);
       ++in;
       continue;
     }
     size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     size_t produced = needed == 4 ? 2 : 1;
-    if (in + needed > length || written + produced > units) break;
+    if (in + needed > length || written + produced > room) break;
     uint32_t codePoint;
     if (needed == 2) {
       codePoint = ((lead & 0x1Fu) << 6) | (p[in + 1] & 0x3Fu);
@@ -559,51 +511,47 @@ void assignExact(std::u16string& target, std::u16string_view text) {
   }
 }
 
+bool isAscii(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0x80) != 0) return false;
+  }
+  return true;
+}
+
 // Texts this short are decoded on the stack: names, codes, log types.
 constexpr size_t kShortText = 64;
 
-// A string of exactly the decoded text. `wellFormed` promises valid UTF-8,
-// as expat always delivers it; other bytes are repaired by fromUtf8.
-std::u16string decodedUtf8(const char* text, size_t length, bool wellFormed) {
-  Utf8Shape shape = measureUtf8(text, length);
-  if (!shape.ascii && !wellFormed) return fromUtf8(std::string_view(text, length));
-  std::u16string decoded(shape.units, u'\0');
-  decoded.resize(decodeWellFormedUtf8(text, length, decoded.data(), shape.units));
-  return decoded;
+// Decodes a text into `shortUnits` (room for kShortText + 16 units) when it
+// is short, else into a buffer reused from call to call; the view is valid
+// until the next call. `wellFormed` promises valid UTF-8, as expat always
+// delivers it; other bytes are repaired by fromUtf8 into `repaired`.
+std::u16string_view decodeUtf8(const char* text, size_t length, bool wellFormed, char16_t* shortUnits,
+                               std::u16string& repaired) {
+  if (!wellFormed && !isAscii(text, length)) {
+    repaired = fromUtf8(std::string_view(text, length));
+    return repaired;
+  }
+  char16_t* out = shortUnits;
+  if (length > kShortText) {
+    static std::u16string scratch;  // grows to the longest text loaded
+    if (scratch.size() < length + 16) scratch.resize(length + 16);
+    out = scratch.data();
+  }
+  // Never more units than bytes; the room past them takes the block stores.
+  return {out, decodeWellFormedUtf8(text, length, out, length + 16)};
 }
 
-// Decodes UTF-8 straight into a target of exactly the text's size.
 void assignUtf8(std::u16string& target, const char* text, size_t length, bool wellFormed) {
-  if (length <= kShortText) {
-    Utf8Shape shape = measureUtf8(text, length);
-    if (shape.ascii || wellFormed) {
-      char16_t units[kShortText];
-      size_t written = decodeWellFormedUtf8(text, length, units, shape.units);
-      assignExact(target, std::u16string_view(units, written));
-      return;
-    }
-  }
-  std::u16string decoded = decodedUtf8(text, length, wellFormed);
-  if (decoded.size() <= 7) {
-    assignExact(target, decoded);
-  } else {
-    target = std::move(decoded);
-  }
+  char16_t shortUnits[kShortText + 16];
+  std::u16string repaired;
+  assignExact(target, decodeUtf8(text, length, wellFormed, shortUnits, repaired));
 }
 
-// Log texts: short ones are shared, so they are only looked up; long ones
-// hand their freshly decoded buffer to the log.
+// Short log texts are shared, so they are only looked up in the pool.
 void assignUtf8(LogText& target, const char* text, size_t length, bool wellFormed) {
-  if (length <= kShortText) {
-    Utf8Shape shape = measureUtf8(text, length);
-    if (shape.ascii || wellFormed) {
-      char16_t units[kShortText];
-      size_t written = decodeWellFormedUtf8(text, length, units, shape.units);
-      target.assign(std::u16string_view(units, written));
-      return;
-    }
-  }
-  target.adopt(decodedUtf8(text, length, wellFormed));
+  char16_t shortUnits[kShortText + 16];
+  std::u16string repaired;
+  target.assign(decodeUtf8(text, length, wellFormed, shortUnits, repaired));
 }
 
 void assignAscii(std::u16string& target, const char* text, size_t length) {
