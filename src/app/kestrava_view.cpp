@@ -17,6 +17,7 @@
 #include "app/image_strips.h"
 #include "app/kestrava_app.h"
 #include "app/page_commands.h"
+#include "app/settings_commands.h"
 #include "cachedb/geocache.h"
 #include "filters/cache_lists_filter.h"
 #include "pages/cache_page_generator.h"
@@ -355,6 +356,7 @@ void CKestravaView::installCommands() {
   handlers_[kCmdDismissMenu] = [] {};
   installPageCommands(*this);
   installExportCommands(*this);
+  installSettingsCommands(*this);
   installFilterConfigCommands(*this);
 }
 
