@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 #include <unordered_set>
@@ -74,6 +76,7 @@ char16_t foldCase(char16_t c) {
 }
 
 constexpr uintptr_t kTagMask = 3;
+constexpr uintptr_t kUtf8 = 0;  // with a pointer; all bits 0 is the empty text
 constexpr uintptr_t kShared = 1;
 constexpr uintptr_t kOwn = 2;
 constexpr uintptr_t kStored = 3;
@@ -91,6 +94,23 @@ std::unordered_set<std::u16string>& sharedTexts() {
   return *pool;
 }
 
+// UTF-8 bytes waiting to be decoded: their length, then the bytes, in one
+// block (aligned like any allocation, so the tag bits stay free).
+uintptr_t newUtf8Block(std::string_view utf8) {
+  auto length = static_cast<uint32_t>(utf8.size());
+  auto* block = static_cast<char*>(::operator new(sizeof length + utf8.size()));
+  std::memcpy(block, &length, sizeof length);
+  std::memcpy(block + sizeof length, utf8.data(), utf8.size());
+  return reinterpret_cast<uintptr_t>(block);
+}
+
+std::string_view utf8Bytes(uintptr_t bits) {
+  const auto* block = reinterpret_cast<const char*>(bits);
+  uint32_t length = 0;
+  std::memcpy(&length, block, sizeof length);
+  return {block + sizeof length, length};
+}
+
 std::u16string storedReference(int64_t offset, int64_t length) {
   char buffer[64] = "{@|~|#}&";
   char* out = buffer + 8;
@@ -105,6 +125,8 @@ std::u16string storedReference(int64_t offset, int64_t length) {
 LogText::LogText(const LogText& other) : bits_(other.bits_) {
   if ((bits_ & kTagMask) == kOwn) {
     bits_ = reinterpret_cast<uintptr_t>(new std::u16string(other.str())) | kOwn;
+  } else if (bits_ != 0 && (bits_ & kTagMask) == kUtf8) {
+    bits_ = newUtf8Block(utf8Bytes(bits_));
   }
 }
 
@@ -126,7 +148,11 @@ LogText& LogText::operator=(LogText&& other) noexcept {
 }
 
 void LogText::release() {
-  if ((bits_ & kTagMask) == kOwn) delete reinterpret_cast<std::u16string*>(bits_ & ~kTagMask);
+  if ((bits_ & kTagMask) == kOwn) {
+    delete reinterpret_cast<std::u16string*>(bits_ & ~kTagMask);
+  } else if (bits_ != 0 && (bits_ & kTagMask) == kUtf8) {
+    ::operator delete(reinterpret_cast<char*>(bits_));
+  }
   bits_ = 0;
 }
 
@@ -143,6 +169,15 @@ LogText& LogText::assign(std::u16string_view text) {
   } else {
     bits = reinterpret_cast<uintptr_t>(new std::u16string(text)) | kOwn;
   }
+  release();
+  bits_ = bits;
+  return *this;
+}
+
+LogText& LogText::assignUtf8(std::string_view utf8) {
+  // A text of up to three bytes per unit might be short enough to share.
+  if (utf8.size() <= 3 * kSharedLengthLimit || utf8.size() > UINT32_MAX) return assign(fromUtf8(utf8));
+  uintptr_t bits = newUtf8Block(utf8);
   release();
   bits_ = bits;
   return *this;
@@ -169,8 +204,16 @@ const std::u16string& LogText::str() const {
       bits_ = reinterpret_cast<uintptr_t>(new std::u16string(storedReference(offset, length))) | kOwn;
       return *reinterpret_cast<const std::u16string*>(bits_ & ~kTagMask);
     }
-    default:
-      return emptyText();
+    default: {
+      if (bits_ == 0) return emptyText();
+      std::u16string decoded = fromUtf8(utf8Bytes(bits_));
+      // Exactly the text's size, like every other own text.
+      auto* own = decoded.capacity() == decoded.size() ? new std::u16string(std::move(decoded))
+                                                       : new std::u16string(decoded);
+      ::operator delete(reinterpret_cast<char*>(bits_));
+      bits_ = reinterpret_cast<uintptr_t>(own) | kOwn;
+      return *own;
+    }
   }
 }
 

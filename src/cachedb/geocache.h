@@ -19,8 +19,10 @@ class WaypointList;
 // A text field of a log in eight bytes; a loaded file holds hundreds of
 // thousands of logs. It is empty, a short text shared with every equal one
 // (log types and finder names repeat across thousands of logs), a text of
-// its own, or a text-store reference kept as offset and length and spelled
-// out ("{@|~|#}&offset&length") when first read. It reads as a
+// its own, a long text kept as the UTF-8 bytes it was loaded from (half the
+// memory of most texts; most log texts are never shown) and decoded when
+// first read, or a text-store reference kept as offset and length and
+// spelled out ("{@|~|#}&offset&length") when first read. It reads as a
 // `const std::u16string&` or `std::u16string_view` wherever one is expected
 // and is assigned from either.
 class LogText {
@@ -39,6 +41,9 @@ class LogText {
   ~LogText() { release(); }
 
   LogText& assign(std::u16string_view text);
+  // The same text as assign(fromUtf8(utf8)); a long one keeps its bytes
+  // until first read.
+  LogText& assignUtf8(std::string_view utf8);
   // A reference to `length` bytes at `offset` of the text store.
   LogText& assignStored(int64_t offset, int64_t length);
 
@@ -59,9 +64,10 @@ class LogText {
 
  private:
   void release();
-  // Low two bits: 0 empty, 1 shared text, 2 own text, 3 stored reference
-  // (offset in the top 40 bits, length in the 22 below). Spelling out a
-  // reference turns it into an own text, hence mutable.
+  // Low two bits: 0 empty (all bits 0) or UTF-8 bytes, 1 shared text, 2 own
+  // text, 3 stored reference (offset in the top 40 bits, length in the 22
+  // below). Decoding bytes or spelling out a reference turns them into an
+  // own text, hence mutable.
   mutable uintptr_t bits_ = 0;
 };
 

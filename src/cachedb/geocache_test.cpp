@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cachedb/cache_database.h"
+#include "persist/text_util.h"
 
 namespace {
 
@@ -212,6 +213,34 @@ TEST(LogTextTest, EqualShortTextsShareOneStringAndCopiesAreIndependent) {
   EXPECT_EQ(copy.text, std::u16string(60, u'a'));
   CacheLog moved = std::move(copy);
   EXPECT_EQ(moved.text.size(), 60u);
+}
+
+TEST(LogTextTest, Utf8TextReadsAsItsDecodedTextWhetherSharedOrKeptAsBytes) {
+  const std::vector<std::string> texts = {
+      "",
+      "Found it",                                           // shared
+      std::string(48, 'x') + "\xC3\xA9",                     // 49 units, 50 bytes
+      std::string(140, 'y'),                                // 140 units: own
+      "Z\xC3\xBCrich " + std::string(200, 'z') + " \xF0\x9F\x98\x80",  // kept as bytes
+      "cut \xE2\x82 and " + std::string(150, 'w'),          // broken bytes are repaired as fromUtf8 does
+  };
+  for (const std::string& utf8 : texts) {
+    SCOPED_TRACE(utf8);
+    LogText text;
+    text.assignUtf8(utf8);
+    LogText copy = text;
+    const std::u16string expected = fromUtf8(utf8);
+    EXPECT_EQ(text.str(), expected);
+    EXPECT_EQ(&text.str(), &text.str());  // decoded once
+    text = u"replaced";
+    EXPECT_EQ(copy, expected);
+    EXPECT_EQ(copy.size(), expected.size());
+  }
+  LogText first;
+  LogText second;
+  first.assignUtf8("Didn't find it");
+  second.assign(u"Didn't find it");
+  EXPECT_EQ(&first.str(), &second.str());
 }
 
 TEST(LogTextTest, StoredReferenceIsSpelledOutWhenRead) {

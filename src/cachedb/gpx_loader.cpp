@@ -520,19 +520,22 @@ bool isAscii(const char* text, size_t length) {
 
 // Texts this short are decoded on the stack: names, codes, log types.
 constexpr size_t kShortText = 64;
+// Log texts of up to 48 units are shared, so those of up to three bytes a
+// unit are decoded to look them up; longer ones go to the log as UTF-8.
+constexpr size_t kLogTextDecodedNow = 144;
 
-// Decodes a text into `shortUnits` (room for kShortText + 16 units) when it
-// is short, else into a buffer reused from call to call; the view is valid
-// until the next call. `wellFormed` promises valid UTF-8, as expat always
-// delivers it; other bytes are repaired by fromUtf8 into `repaired`.
+// Decodes a text into `shortUnits` (room for `shortLength` + 16 units) when
+// it is that short, else into a buffer reused from call to call; the view is
+// valid until the next call. `wellFormed` promises valid UTF-8, as expat
+// always delivers it; other bytes are repaired by fromUtf8 into `repaired`.
 std::u16string_view decodeUtf8(const char* text, size_t length, bool wellFormed, char16_t* shortUnits,
-                               std::u16string& repaired) {
+                               size_t shortLength, std::u16string& repaired) {
   if (!wellFormed && !isAscii(text, length)) {
     repaired = fromUtf8(std::string_view(text, length));
     return repaired;
   }
   char16_t* out = shortUnits;
-  if (length > kShortText) {
+  if (length > shortLength) {
     static std::u16string scratch;  // grows to the longest text loaded
     if (scratch.size() < length + 16) scratch.resize(length + 16);
     out = scratch.data();
@@ -544,14 +547,19 @@ std::u16string_view decodeUtf8(const char* text, size_t length, bool wellFormed,
 void assignUtf8(std::u16string& target, const char* text, size_t length, bool wellFormed) {
   char16_t shortUnits[kShortText + 16];
   std::u16string repaired;
-  assignExact(target, decodeUtf8(text, length, wellFormed, shortUnits, repaired));
+  assignExact(target, decodeUtf8(text, length, wellFormed, shortUnits, kShortText, repaired));
 }
 
-// Short log texts are shared, so they are only looked up in the pool.
+// Short log texts are shared, so they are only looked up in the pool; long
+// ones keep their UTF-8 until read, which most never are.
 void assignUtf8(LogText& target, const char* text, size_t length, bool wellFormed) {
-  char16_t shortUnits[kShortText + 16];
+  if (length > kLogTextDecodedNow) {
+    target.assignUtf8(std::string_view(text, length));
+    return;
+  }
+  char16_t shortUnits[kLogTextDecodedNow + 16];
   std::u16string repaired;
-  target.assign(decodeUtf8(text, length, wellFormed, shortUnits, repaired));
+  target.assign(decodeUtf8(text, length, wellFormed, shortUnits, kLogTextDecodedNow, repaired));
 }
 
 void assignAscii(std::u16string& target, const char* text, size_t length) {
