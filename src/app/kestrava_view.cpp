@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/center_commands.h"
 #include "app/commands.h"
 #include "app/distance_units_dlg.h"
 #include "app/export_commands.h"
@@ -358,6 +359,7 @@ void CKestravaView::installCommands() {
   installExportCommands(*this);
   installSettingsCommands(*this);
   installFilterConfigCommands(*this);
+  installCenterCommands(*this);
 }
 
 void CKestravaView::setCommandHandler(int id, CommandHandler handler) {

@@ -1,0 +1,13 @@
+// The Qt side of reading number boxes: a refused box shows its standard
+// message through the platform (so tests read it), takes the focus with its
+// text selected, and the caller keeps the dialog open.
+#pragma once
+
+#include <optional>
+
+class QLineEdit;
+class QtPlatform;
+
+std::optional<int> readIntegerBox(QtPlatform& platform, QLineEdit& box);
+std::optional<double> readNumberBox(QtPlatform& platform, QLineEdit& box);
+std::optional<double> readNumberBox(QtPlatform& platform, QLineEdit& box, double low, double high);
