@@ -1,6 +1,7 @@
 #include "cachelist/cache_list_model.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -29,12 +30,14 @@ constexpr char16_t kUnnamedCache[] = u"Geocache";
 constexpr int32_t kRecordVersion = 100;
 
 // Number cells are ASCII: widen the formatted bytes without a UTF-8 pass.
-std::u16string formatNumber(const char* format, double value) {
-  char buffer[64];
-  int length = std::snprintf(buffer, sizeof buffer, format, value);
-  if (length < 0) length = 0;
-  if (length >= static_cast<int>(sizeof buffer)) length = sizeof buffer - 1;
-  return std::u16string(buffer, buffer + length);
+// to_chars with a precision writes what printf's "%.<precision>f" writes,
+// several times faster; like the 64-byte printf buffer this was, a cell
+// keeps at most 63 characters of a huge number.
+std::u16string formatNumber(double value, int precision) {
+  char buffer[400];  // the longest double in fixed notation with 2 decimals fits
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+  size_t length = result.ec == std::errc() ? static_cast<size_t>(result.ptr - buffer) : 0;
+  return std::u16string(buffer, buffer + std::min<size_t>(length, 63));
 }
 
 bool needsDefaultName(const std::u16string& name) {
@@ -312,9 +315,9 @@ std::vector<ListCell> CacheListModel::cellsFor(Geocache& cache) const {
       case kNoteColumn: cell.image = noteImage(cache); break;
       case kFoundColumn: cell.image = foundImage(cache); break;
       case kNameColumn: cell.text = cache.name; break;
-      case kDifficultyColumn: cell.text = formatNumber("%.1f", cache.difficulty); break;
-      case kTerrainColumn: cell.text = formatNumber("%.1f", cache.terrain); break;
-      case kDistanceColumn: cell.text = formatNumber("%.02f", cache.distance); break;
+      case kDifficultyColumn: cell.text = formatNumber(cache.difficulty, 1); break;
+      case kTerrainColumn: cell.text = formatNumber(cache.terrain, 1); break;
+      case kDistanceColumn: cell.text = formatNumber(cache.distance, 2); break;
       case kBearingColumn: cell.text = cache.compassPoint; break;
       case kOwnerColumn: cell.text = cache.owner; break;
       case kLastFoundColumn: cell.text = cache.lastLogDateText(); break;

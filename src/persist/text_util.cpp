@@ -3,6 +3,7 @@
 #include <utf8.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdint>
@@ -136,7 +137,16 @@ std::u16string rot13(std::u16string_view text) {
 }
 
 std::u16string formatDate(const DateRecord& date) {
-  return fromUtf8(formatString("%i-%02i-%02i", date.year, date.month, date.day));
+  // "%i-%02i-%02i" without printf: the list shows one per cache. The fields
+  // are unsigned 16-bit numbers, so no sign and at most five digits.
+  char text[24];
+  char* out = std::to_chars(text, text + 5, date.year).ptr;
+  for (uint16_t field : {date.month, date.day}) {
+    *out++ = '-';
+    if (field < 10) *out++ = '0';
+    out = std::to_chars(out, out + 5, field).ptr;
+  }
+  return std::u16string(text, out);
 }
 
 std::u16string formatDateTime(const DateRecord& date) {
