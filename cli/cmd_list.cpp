@@ -1,5 +1,7 @@
 // kestrava-cli list: the caches the list view would show, in its order, one
 // tab-separated line each.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -20,11 +22,14 @@ void appendField(std::string& line, const std::u16string& text, bool first = fal
   line += utf8;
 }
 
-void appendNumber(std::string& line, const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
+// What printf's "%.<precision>f" writes (to_chars promises the same text),
+// cut to 63 characters like the 64-byte printf buffer this was.
+void appendNumber(std::string& line, int precision, double value) {
+  char buffer[400];  // the longest double in fixed notation with 2 decimals fits
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+  size_t length = result.ec == std::errc() ? static_cast<size_t>(result.ptr - buffer) : 0;
   line.push_back('\t');
-  line += buffer;
+  line.append(buffer, std::min<size_t>(length, 63));
 }
 
 }  // namespace
@@ -36,6 +41,8 @@ int runList(const CliArgs& args) {
   if (const int status = session.loadSettings()) return status;
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 
+  // One write per 64 KB rather than per 4 KB of lines.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   std::string line;
   for (const ListRow& row : session.model().rows()) {
     const Geocache& cache = *row.cache;
@@ -44,9 +51,9 @@ int runList(const CliArgs& args) {
     appendField(line, cache.name);
     appendField(line, cache.type);
     appendField(line, cache.container);
-    appendNumber(line, "%.1f", cache.difficulty);
-    appendNumber(line, "%.1f", cache.terrain);
-    appendNumber(line, "%.02f", cache.distance);
+    appendNumber(line, 1, cache.difficulty);
+    appendNumber(line, 1, cache.terrain);
+    appendNumber(line, 2, cache.distance);
     appendField(line, cache.compassPoint);
     appendField(line, cache.owner);
     appendField(line, cache.lastLogDateText());
