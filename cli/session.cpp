@@ -102,6 +102,7 @@ CacheListModel::Options readOnlyOptions(const SessionArgs& args) {
   CacheListModel::Options options;
   options.writeProgramFiles = false;
   options.settingsPath = args.settingsPath;
+  options.buildCells = false;
   return options;
 }
 

@@ -44,6 +44,12 @@ bool needsDefaultName(const std::u16string& name) {
   return name.empty() || name.front() == u'\r' || name.front() == u'\n';
 }
 
+// Every listed cache gets a printable name, also while the "Name" column
+// is hidden, so no other place shows the empty or line-break name.
+void giveDefaultName(Geocache& cache) {
+  if (needsDefaultName(cache.name)) cache.name = kUnnamedCache;
+}
+
 }  // namespace
 
 CacheListModel::CacheListModel(Platform& platform) : CacheListModel(platform, Options{}) {}
@@ -296,9 +302,7 @@ int CacheListModel::noteImage(const Geocache& cache) {
 }
 
 std::vector<ListCell> CacheListModel::cellsFor(Geocache& cache) const {
-  // Every listed cache gets a printable name, also while the "Name" column
-  // is hidden, so no other place shows the empty or line-break name.
-  if (needsDefaultName(cache.name)) cache.name = kUnnamedCache;
+  giveDefaultName(cache);
 
   std::vector<ListCell> cells;
   cells.reserve(columns.size());
@@ -343,7 +347,11 @@ void CacheListModel::fillList() {
       row.cache = cache.get();
       row.databaseOrder = rows_.size();
       cache->listIndex = static_cast<int32_t>(rows_.size());
-      row.cells = cellsFor(*cache);
+      if (options_.buildCells) {
+        row.cells = cellsFor(*cache);
+      } else {
+        giveDefaultName(*cache);
+      }
       rows_.push_back(std::move(row));
     }
   }

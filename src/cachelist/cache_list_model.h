@@ -61,6 +61,9 @@ class CacheListModel {
     bool writeProgramFiles = true;
     // The settings file; empty means CPath().Combine("/Config/Kestrava.dat").
     std::string settingsPath;
+    // False for the command-line tool, which prints from the caches: rows
+    // get no cells (a listed cache still gets its printable name).
+    bool buildCells = true;
   };
 
   enum class SettingsLoad {

@@ -294,6 +294,18 @@ TEST_F(CacheListModelTest, ListedCacheWithLeadingLineBreakIsNamedGeocache) {
   EXPECT_EQ(cellOf(model, second, kNameColumn).text, u"Geocache");
 }
 
+TEST_F(CacheListModelTest, WithoutCellsTheRowsAndNamesAreTheSame) {
+  CacheListModel withCells(platform);
+  ASSERT_EQ(withCells.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  CacheListModel::Options options;
+  options.buildCells = false;
+  CacheListModel withoutCells(platform, options);
+  ASSERT_EQ(withoutCells.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  EXPECT_EQ(rowCodes(withoutCells), rowCodes(withCells));
+  for (const ListRow& row : withoutCells.rows()) EXPECT_TRUE(row.cells.empty());
+  EXPECT_EQ(findCache(withoutCells, u"GC1002")->name, u"Geocache");
+}
+
 TEST_F(CacheListModelTest, FirstDistanceHeaderTapAfterALoadSortsDescending) {
   CacheListModel model(platform);
   ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
