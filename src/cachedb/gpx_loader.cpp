@@ -197,30 +197,30 @@ class RowPlan {
     const char* context = nullptr;
     if (generation_ != t.generation) {
       for (size_t i = 0; i < N; ++i) {
-        const RowSpec<Record>& spec = rows_[i];
-        GpxTarget target = bind(record, spec.member);
-        if (spec.kind == RowKind::Attribute) {
-          positions_[i] = attributeRowIndex(spec.first, spec.second, spec.conversion, target);
+        const RowSpec<Record>& rowSpec = rows_[i];
+        GpxTarget target = bind(record, rowSpec.member);
+        if (rowSpec.kind == RowKind::Attribute) {
+          positions_[i] = attributeRowIndex(rowSpec.first, rowSpec.second, rowSpec.conversion, target);
         } else {
-          positions_[i] = endRowIndex(spec.first, spec.second, spec.conversion, target,
-                                      spec.storeLongText && storeLongTexts);
+          positions_[i] = endRowIndex(rowSpec.first, rowSpec.second, rowSpec.conversion, target,
+                                      rowSpec.storeLongText && storeLongTexts);
         }
       }
       generation_ = t.generation;
     } else {
       for (size_t i = 0; i < N; ++i) {
-        const RowSpec<Record>& spec = rows_[i];
-        if (spec.kind == RowKind::Attribute) {
-          t.attributeRows[positions_[i]].target = bind(record, spec.member);
+        const RowSpec<Record>& rowSpec = rows_[i];
+        if (rowSpec.kind == RowKind::Attribute) {
+          t.attributeRows[positions_[i]].target = bind(record, rowSpec.member);
         } else {
           GpxEndRow& row = t.endRows[positions_[i]];
-          row.target = bind(record, spec.member);
-          row.store = spec.storeLongText && storeLongTexts;
+          row.target = bind(record, rowSpec.member);
+          row.store = rowSpec.storeLongText && storeLongTexts;
         }
       }
     }
-    for (const RowSpec<Record>& spec : rows_) {
-      if (spec.kind == RowKind::End) context = spec.first;
+    for (const RowSpec<Record>& rowSpec : rows_) {
+      if (rowSpec.kind == RowKind::End) context = rowSpec.first;
     }
     if (context != nullptr) database.context = context;
   }
@@ -231,11 +231,11 @@ class RowPlan {
     Tables& t = tables();
     if (generation_ != t.generation) return;
     for (size_t i = 0; i < N; ++i) {
-      const RowSpec<Record>& spec = rows_[i];
-      if (spec.kind == RowKind::Attribute) {
-        t.attributeRows[positions_[i]].target = bind(record, spec.member);
+      const RowSpec<Record>& rowSpec = rows_[i];
+      if (rowSpec.kind == RowKind::Attribute) {
+        t.attributeRows[positions_[i]].target = bind(record, rowSpec.member);
       } else {
-        t.endRows[positions_[i]].target = bind(record, spec.member);
+        t.endRows[positions_[i]].target = bind(record, rowSpec.member);
       }
     }
   }
