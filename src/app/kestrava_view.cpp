@@ -14,6 +14,7 @@
 #include "app/commands.h"
 #include "app/distance_units_dlg.h"
 #include "app/export_commands.h"
+#include "app/field_note_commands.h"
 #include "app/filter_config_commands.h"
 #include "app/image_strips.h"
 #include "app/kestrava_app.h"
@@ -191,6 +192,38 @@ void CKestravaView::showRows() {
   setUpdatesEnabled(true);
 }
 
+void CKestravaView::redrawRow(int row) {
+  QTreeWidgetItem* item = topLevelItem(row);
+  if (!item || row >= static_cast<int>(model_.rows().size())) return;
+  const std::vector<QIcon>& icons = listImages();
+  const ListRow& cells = model_.rows()[static_cast<size_t>(row)];
+  for (size_t column = 0; column < cells.cells.size(); ++column) {
+    const ListCell& cell = cells.cells[column];
+    const int at = static_cast<int>(column);
+    if (cell.image >= 0) {
+      item->setData(at, kImageRole, cell.image);
+      item->setIcon(at, cell.image < static_cast<int>(icons.size()) ? icons[cell.image] : QIcon());
+    } else {
+      item->setText(at, toQString(cell.text));
+    }
+  }
+}
+
+void CKestravaView::deleteRow(int row) {
+  if (row < 0 || row >= static_cast<int>(model_.rows().size())) return;
+  model_.removeRow(static_cast<size_t>(row));
+  delete takeTopLevelItem(row);
+  if (tappedRow_ == row) tappedRow_ = -1;
+  else if (tappedRow_ > row) --tappedRow_;
+}
+
+void CKestravaView::clearSelectedCache() {
+  selectedCache_ = nullptr;
+  tappedRow_ = -1;
+  clearSelection();
+  publishSelection();
+}
+
 void CKestravaView::updateSortIndicator() {
   int section = -1;
   if (model_.sortColumn >= 0 && model_.sortColumn < static_cast<int>(model_.columns.size())) {
@@ -360,6 +393,7 @@ void CKestravaView::installCommands() {
   installSettingsCommands(*this);
   installFilterConfigCommands(*this);
   installCenterCommands(*this);
+  installFieldNoteCommands(*this);
 }
 
 void CKestravaView::setCommandHandler(int id, CommandHandler handler) {

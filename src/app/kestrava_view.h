@@ -72,6 +72,12 @@ class CKestravaView : public QTreeWidget {
   // Redraws every row from the model.
   void showRows();
   void openCachePage();
+  // Redraws one row from the model's cells (after model().refreshRow).
+  void redrawRow(int row);
+  // Takes one row out of the model and the list, without a refill.
+  void deleteRow(int row);
+  // Forgets the cache of the last tap, as when its row went away.
+  void clearSelectedCache();
   void markDirty() { model_.markDirty(); }
   void enableTaps() { tapsEnabled_ = true; }
   void disableTaps() { tapsEnabled_ = false; }
