@@ -154,8 +154,15 @@ void BM_LoadPeakMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareExpatParse)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+// The loader reads the file on a second thread: the CPU column counts the
+// whole process, and the times compared are the real ones.
+BENCHMARK(BM_BareExpatParse)->Arg(10000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPeakMemory)
     ->Args({100000, 1})
     ->Args({100000, 0})

@@ -41,7 +41,7 @@ int runExport(const CliArgs& args) {
       options.positional.size() != 1) {
     return usageError();
   }
-  CliSession session(options);
+  CliSession session(options, CliSession::Texts::ListedFieldsOnly);
   if (const int status = session.loadSettings()) return status;
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 

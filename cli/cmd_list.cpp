@@ -37,7 +37,7 @@ void appendNumber(std::string& line, int precision, double value) {
 int runList(const CliArgs& args) {
   SessionArgs options;
   if (!parseSessionArgs(args, {}, true, options) || options.positional.size() != 1) return usageError();
-  CliSession session(options);
+  CliSession session(options, CliSession::Texts::ListedFieldsOnly);
   if (const int status = session.loadSettings()) return status;
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 

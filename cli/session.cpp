@@ -98,8 +98,9 @@ bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& comma
 
 namespace {
 
-CacheListModel::Options readOnlyOptions(const SessionArgs& args) {
+CacheListModel::Options readOnlyOptions(const SessionArgs& args, CliSession::Texts texts) {
   CacheListModel::Options options;
+  options.keepLongTexts = texts == CliSession::Texts::All;
   options.writeProgramFiles = false;
   options.settingsPath = args.settingsPath;
   options.buildCells = false;
@@ -108,8 +109,8 @@ CacheListModel::Options readOnlyOptions(const SessionArgs& args) {
 
 }  // namespace
 
-CliSession::CliSession(const SessionArgs& args)
-    : args_(args), model_(platform_, readOnlyOptions(args)) {}
+CliSession::CliSession(const SessionArgs& args, Texts texts)
+    : args_(args), model_(platform_, readOnlyOptions(args, texts)) {}
 
 int CliSession::loadSettings() {
   std::error_code error;

@@ -67,7 +67,11 @@ std::optional<double> parseUnit(const std::string& text);
 
 class CliSession {
  public:
-  explicit CliSession(const SessionArgs& args);
+  // What the command reads of each cache: everything, or what rows and
+  // export files show (no descriptions, no log texts).
+  enum class Texts { All, ListedFieldsOnly };
+
+  explicit CliSession(const SessionArgs& args, Texts texts = Texts::All);
 
   // Reads the settings: --settings FILE, else the program folder's
   // Config/Kestrava.dat when it exists, else defaults (centre 0,0 in

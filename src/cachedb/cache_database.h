@@ -34,6 +34,11 @@ class CacheDatabase {
 
   bool storeLongTexts() const { return storeLongTexts_; }
   void setStoreLongTexts(bool store) { storeLongTexts_ = store; }
+  // For callers that never read descriptions or log texts (the command-line
+  // list and exports): the loader leaves them empty instead of decoding
+  // them, which spares most of a file's bytes.
+  bool skipLongTexts() const { return skipLongTexts_; }
+  void setSkipLongTexts(bool skip) { skipLongTexts_ = skip; }
   bool textStoreEnabled() const { return textStoreEnabled_; }
   const std::u16string& lastError() const { return lastError_; }
 
@@ -74,6 +79,7 @@ class CacheDatabase {
   uint32_t contextBit = 0;  // the loader's bit for `context`
   std::u16string lastError_;
   bool storeLongTexts_ = false;
+  bool skipLongTexts_ = false;
   bool textStoreEnabled_ = true;
   bool textStoreAtEnd = true;          // the store's position is its end
   bool textStoreFailureLogged = false; // the store could not be created

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "cachedb/cache_database.h"
 #include "persist/base_exception.h"
@@ -43,6 +46,7 @@ struct ElementEntry {
   std::vector<int> attributeRows;
   std::vector<int> endRows;
   uint32_t endRowContexts = 0;  // bits of the contexts of its end rows
+  uint32_t longTextContexts = 0;  // those of them that take a long text
 };
 
 // Cheap and good enough for a few dozen names: the last eight bytes (where
@@ -145,7 +149,7 @@ size_t attributeRowIndex(const std::string& element, const std::string& attribut
 }
 
 size_t endRowIndex(const std::string& context, const std::string& element, const std::string& conversion,
-                   GpxTarget target, bool store) {
+                   GpxTarget target, bool store, bool longText) {
   Tables& t = tables();
   ElementEntry& entry = t.elements[static_cast<size_t>(t.findOrAdd(element))];
   for (int index : entry.endRows) {
@@ -156,12 +160,14 @@ size_t endRowIndex(const std::string& context, const std::string& element, const
       return static_cast<size_t>(index);
     }
   }
-  t.endRows.push_back(GpxEndRow{context, element, conversion, GpxElementMap::conversionOf(conversion), target, store});
+  t.endRows.push_back(
+      GpxEndRow{context, element, conversion, GpxElementMap::conversionOf(conversion), target, store, longText});
   int index = static_cast<int>(t.endRows.size() - 1);
   uint32_t contextBit = t.addContext(context);
   ElementEntry& added = t.elements[static_cast<size_t>(t.findOrAdd(element))];
   added.endRows.push_back(index);
   added.endRowContexts |= contextBit;
+  if (longText) added.longTextContexts |= contextBit;
   return static_cast<size_t>(index);
 }
 
@@ -203,7 +209,7 @@ class RowPlan {
           positions_[i] = attributeRowIndex(rowSpec.first, rowSpec.second, rowSpec.conversion, target);
         } else {
           positions_[i] = endRowIndex(rowSpec.first, rowSpec.second, rowSpec.conversion, target,
-                                      rowSpec.storeLongText && storeLongTexts);
+                                      rowSpec.storeLongText && storeLongTexts, rowSpec.storeLongText);
         }
       }
       generation_ = t.generation;
@@ -307,7 +313,7 @@ RowPlan<TravelBug, 3> travelBugPlan({{
 void startGpx(CacheDatabase& database) { gpxPlan.registerFor(database, database, false); }
 
 void openTextStore(CacheDatabase& database) {
-  if (database.textStore != nullptr || !database.textStoreEnabled()) return;
+  if (database.textStore != nullptr || !database.textStoreEnabled() || database.skipLongTexts()) return;
   database.textStoreSize = 0;
   std::string path = CPath().Combine("/Docs/TextStore.dat");
   database.textStore = std::fopen(path.c_str(), "w+b");
@@ -589,9 +595,14 @@ void XMLCALL onCharacterData(void*, const XML_Char* text, int length);
 bool hasEndRowInContext(const Tables& t, const CacheDatabase& database, int entry) {
   if (entry < 0) return false;
   const ElementEntry& element = t.elements[static_cast<size_t>(entry)];
-  if (!t.manyContexts) return (element.endRowContexts & database.contextBit) != 0;
+  if (!t.manyContexts) {
+    uint32_t contexts = element.endRowContexts;
+    if (database.skipLongTexts()) contexts &= ~element.longTextContexts;
+    return (contexts & database.contextBit) != 0;
+  }
   for (int index : element.endRows) {
-    if (t.endRows[static_cast<size_t>(index)].context == database.context) return true;
+    const GpxEndRow& row = t.endRows[static_cast<size_t>(index)];
+    if (row.context == database.context && !(row.longText && database.skipLongTexts())) return true;
   }
   return false;
 }
@@ -717,6 +728,7 @@ void XMLCALL onEndElement(void*, const XML_Char* name) {
   for (int index : t.elements[static_cast<size_t>(entry)].endRows) {
     const GpxEndRow& row = t.endRows[static_cast<size_t>(index)];
     if (row.context != database->context) continue;
+    if (row.longText && database->skipLongTexts()) return;
     try {
       // Without an open store the text stays in memory rather than becoming
       // a reference to bytes that were never written.
@@ -956,7 +968,7 @@ void GpxElementMap::registerAttributeRow(const std::string& element, const std::
 
 void GpxElementMap::registerEndRow(CacheDatabase& database, const std::string& context, const std::string& element,
                                    const std::string& conversion, GpxTarget target, bool store) {
-  endRowIndex(context, element, conversion, target, store);
+  endRowIndex(context, element, conversion, target, store, false);
   database.context = context;
 }
 
@@ -1147,6 +1159,94 @@ std::string_view GpxInputFilter::filter(const char* data, size_t size, bool fina
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Reads a GPX file in kChunkSize pieces and passes each through a
+// GpxInputFilter on a thread of its own, a few batches ahead of the parser,
+// so that reading and filtering overlap the parse. Batches are handed over
+// whole to keep the two threads from meeting at every piece.
+class FilteredFileReader {
+ public:
+  struct Batch {
+    std::vector<std::string> pieces;  // filtered bytes, one per read
+    bool last = false;                // the file's final piece is the last one
+  };
+
+  explicit FilteredFileReader(std::FILE* file) : file_(file), thread_([this] { run(); }) {}
+  ~FilteredFileReader() { stop(); }
+  FilteredFileReader(const FilteredFileReader&) = delete;
+  FilteredFileReader& operator=(const FilteredFileReader&) = delete;
+
+  // The next batch, waiting for it; it stays valid until release().
+  const Batch& next() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return filled_ > 0; });
+    return batches_[head_];
+  }
+
+  void release() {
+    std::lock_guard lock(mutex_);
+    head_ = (head_ + 1) % kBatches;
+    --filled_;
+    room_.notify_one();
+  }
+
+  // Ends the reading thread, whether or not it reached the end of the file.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      room_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static constexpr size_t kBatches = 4;
+  static constexpr size_t kPiecesPerBatch = 8;
+
+  void run() {
+    GpxInputFilter filter;
+    std::vector<char> chunk(kChunkSize);
+    size_t tail = 0;
+    for (bool done = false; !done;) {
+      {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [this] { return filled_ < kBatches || stopping_; });
+        if (stopping_) return;
+      }
+      // Only this thread touches the batch at `tail` until it is counted.
+      Batch& batch = batches_[tail];
+      batch.pieces.resize(kPiecesPerBatch);
+      size_t pieces = 0;
+      while (pieces < kPiecesPerBatch && !done) {
+        size_t read = std::fread(chunk.data(), 1, kChunkSize, file_);
+        done = read == 0 || std::feof(file_) != 0 || std::ferror(file_) != 0;
+        std::string_view bytes = filter.filter(chunk.data(), read, done);
+        batch.pieces[pieces++].assign(bytes);
+      }
+      batch.pieces.resize(pieces);
+      batch.last = done;
+      tail = (tail + 1) % kBatches;
+      std::lock_guard lock(mutex_);
+      ++filled_;
+      ready_.notify_one();
+    }
+  }
+
+  std::FILE* file_;
+  std::array<Batch, kBatches> batches_;
+  size_t head_ = 0;
+  size_t filled_ = 0;
+  bool stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::condition_variable room_;
+  std::thread thread_;  // last: starts once the members above exist
+};
+
+}  // namespace
+
 int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   textStoreEnabled_ = textStoreEnabled;
   int result = LoadOk;
@@ -1191,24 +1291,27 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   XML_SetElementHandler(xmlParser, onStartElement, onEndElement);
   XML_SetCharacterDataHandler(xmlParser, onCharacterData);
 
-  GpxInputFilter inputFilter;
-  std::vector<char> chunk(kChunkSize);
-  bool done = false;
-  while (!done) {
-    size_t read = std::fread(chunk.data(), 1, kChunkSize, file);
-    done = read == 0 || std::feof(file) != 0 || std::ferror(file) != 0;
-    std::string_view bytes = inputFilter.filter(chunk.data(), read, done);
-    if (XML_Parse(xmlParser, bytes.data(), static_cast<int>(bytes.size()), done ? XML_TRUE : XML_FALSE) ==
-        XML_STATUS_ERROR) {
-      char message[512];
-      std::snprintf(message, sizeof message, "XML parser error at %ld: %s\n",
-                    static_cast<long>(XML_GetCurrentLineNumber(xmlParser)),
-                    XML_ErrorString(XML_GetErrorCode(xmlParser)));
-      lastError_ = fromUtf8(message);
-      result = LoadParseFailed;
-      break;
+  // The file is read and filtered on a second thread while expat parses.
+  FilteredFileReader reader(file);
+  for (bool done = false; !done && result == LoadOk;) {
+    const FilteredFileReader::Batch& batch = reader.next();
+    for (size_t i = 0; i < batch.pieces.size(); ++i) {
+      done = batch.last && i + 1 == batch.pieces.size();
+      const std::string& bytes = batch.pieces[i];
+      if (XML_Parse(xmlParser, bytes.data(), static_cast<int>(bytes.size()), done ? XML_TRUE : XML_FALSE) ==
+          XML_STATUS_ERROR) {
+        char message[512];
+        std::snprintf(message, sizeof message, "XML parser error at %ld: %s\n",
+                      static_cast<long>(XML_GetCurrentLineNumber(xmlParser)),
+                      XML_ErrorString(XML_GetErrorCode(xmlParser)));
+        lastError_ = fromUtf8(message);
+        result = LoadParseFailed;
+        break;
+      }
     }
+    reader.release();
   }
+  reader.stop();
   std::fclose(file);
   XML_ParserFree(xmlParser);
   parser = nullptr;

@@ -48,6 +48,9 @@ struct GpxEndRow {
   GpxConversion kind = GpxConversion::None;
   GpxTarget target;
   bool store = false;
+  // A description or log text: goes to the text store when texts are
+  // stored, and is not read at all when the database skips long texts.
+  bool longText = false;
 };
 
 class GpxElementMap {

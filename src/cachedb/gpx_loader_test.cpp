@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cachedb/cache_database.h"
@@ -378,6 +379,61 @@ TEST_F(LoaderTest, StoreThatCannotBeCreatedKeepsTextsInMemory) {
   ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
   EXPECT_EQ(database.textStore, nullptr);
   EXPECT_EQ(cache(0).shortDescription, u"Kurz");
+  EXPECT_EQ(cache(0).logs.at(0).text, u"Log text");
+}
+
+// Skipping long texts leaves descriptions and log texts empty and every
+// other field as a full load gives it, in both store modes; the text store is
+// never opened. Checked on a hand-made cache and on real files.
+TEST_F(LoaderTest, SkippingLongTextsKeepsEveryOtherField) {
+  std::string handMade = program.file("/full.gpx");
+  writeFileBytes(handMade, gpx(kFullCache + kStoredCache));
+  const std::vector<std::string> files = {handMade, fixturePath("GC7FA4.gpx"), fixturePath("GCGCA8.gpx"),
+                                          std::string(KESTRAVA_SOURCE_DIR) + "/samples/sample.gpx"};
+  for (const std::string& file : files) {
+    for (bool store : {false, true}) {
+      SCOPED_TRACE(file + (store ? " (store)" : ""));
+      CacheDatabase full;
+      ASSERT_EQ(full.load(file, true), 1);
+      database.setSkipLongTexts(true);
+      database.setStoreLongTexts(store);
+      ASSERT_EQ(database.load(file, true), 1) << toUtf8(database.lastError());
+      EXPECT_EQ(database.textStore, nullptr);
+      ASSERT_EQ(database.count(), full.count());
+      for (size_t i = 0; i < full.count(); ++i) {
+        const Geocache& a = *full.caches[i];
+        const Geocache& b = cache(i);
+        EXPECT_TRUE(b.shortDescription.empty());
+        EXPECT_TRUE(b.longDescription.empty());
+        EXPECT_EQ(std::tie(a.code, a.name, a.symbol, a.type, a.container, a.placedBy, a.owner, a.country, a.state,
+                           a.encodedHints),
+                  std::tie(b.code, b.name, b.symbol, b.type, b.container, b.placedBy, b.owner, b.country, b.state,
+                           b.encodedHints));
+        EXPECT_EQ(std::tie(a.latitude, a.longitude, a.difficulty, a.terrain, a.cacheId, a.placedDate, a.available,
+                           a.archived, a.shortDescriptionIsHtml, a.longDescriptionIsHtml),
+                  std::tie(b.latitude, b.longitude, b.difficulty, b.terrain, b.cacheId, b.placedDate, b.available,
+                           b.archived, b.shortDescriptionIsHtml, b.longDescriptionIsHtml));
+        ASSERT_EQ(a.logs.size(), b.logs.size());
+        for (size_t l = 0; l < a.logs.size(); ++l) {
+          EXPECT_TRUE(b.logs[l].text.empty());
+          EXPECT_EQ(std::tie(a.logs[l].logId, a.logs[l].date, a.logs[l].type, a.logs[l].finder,
+                             a.logs[l].textEncoded),
+                    std::tie(b.logs[l].logId, b.logs[l].date, b.logs[l].type, b.logs[l].finder,
+                             b.logs[l].textEncoded));
+        }
+        ASSERT_EQ(a.travelBugs.size(), b.travelBugs.size());
+        for (size_t t = 0; t < a.travelBugs.size(); ++t) {
+          EXPECT_EQ(std::tie(a.travelBugs[t].id, a.travelBugs[t].reference, a.travelBugs[t].name),
+                    std::tie(b.travelBugs[t].id, b.travelBugs[t].reference, b.travelBugs[t].name));
+        }
+      }
+    }
+  }
+  // The next full load reads them again.
+  database.setSkipLongTexts(false);
+  database.setStoreLongTexts(false);
+  ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
+  EXPECT_EQ(cache(0).longDescription, u"Lang: Café");
   EXPECT_EQ(cache(0).logs.at(0).text, u"Log text");
 }
 

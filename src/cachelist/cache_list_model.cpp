@@ -216,6 +216,7 @@ int CacheListModel::loadGpx(const std::string& path) {
   {
     WaitCursor wait(platform_);
     CacheDatabase::setActiveDatabase(&database_);
+    database_.setSkipLongTexts(!options_.keepLongTexts);
     result = database_.load(path, true);
   }
   if (result == CacheDatabase::LoadOpenFailed) {

@@ -64,6 +64,9 @@ class CacheListModel {
     // False for the command-line tool, which prints from the caches: rows
     // get no cells (a listed cache still gets its printable name).
     bool buildCells = true;
+    // False for commands that never show a page: descriptions and log
+    // texts are not read from the file.
+    bool keepLongTexts = true;
   };
 
   enum class SettingsLoad {
