@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "session.h"
 
 int usageError() {
   std::fputs(
@@ -19,7 +20,9 @@ int usageError() {
   return 1;
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (argc < 2) return usageError();
   const std::string command = argv[1];
   const CliArgs args(argv + 2, argv + argc);
@@ -31,3 +34,7 @@ int main(int argc, char** argv) {
   if (command == "gsak") return runGsak(args);
   return usageError();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { endProcess(run(argc, argv)); }

@@ -4,8 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "geo/distance_units.h"
 #include "persist/text_util.h"
@@ -109,8 +112,25 @@ CacheListModel::Options readOnlyOptions(const SessionArgs& args, CliSession::Tex
 
 }  // namespace
 
+void endProcess(int status) {
+  // Output that cannot be written is a failure, not a success.
+  if (std::fflush(stdout) != 0 && status == 0) status = 2;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+CliSession::State::State(const SessionArgs& args, Texts texts) : model(platform, readOnlyOptions(args, texts)) {}
+
 CliSession::CliSession(const SessionArgs& args, Texts texts)
-    : args_(args), model_(platform_, readOnlyOptions(args, texts)) {}
+    : args_(args), state_(std::make_unique<State>(args, texts)) {}
+
+CliSession::~CliSession() { endedSessions().push_back(std::move(state_)); }
+
+std::vector<std::unique_ptr<CliSession::State>>& CliSession::endedSessions() {
+  // Freed only when the process ends some other way than endProcess().
+  static std::vector<std::unique_ptr<State>> ended;
+  return ended;
+}
 
 int CliSession::loadSettings() {
   std::error_code error;
@@ -118,17 +138,17 @@ int CliSession::loadSettings() {
     printLine("Settings file not found: " + args_.settingsPath);
     return 2;
   }
-  settingsLoad_ = model_.loadSettings();
+  settingsLoad_ = state_->model.loadSettings();
   if (settingsLoad_ == CacheListModel::SettingsLoad::Unreadable) {
-    printLine("The settings file " + model_.settingsPath() + " cannot be read; using defaults.");
+    printLine("The settings file " + state_->model.settingsPath() + " cannot be read; using defaults.");
   } else if (settingsLoad_ == CacheListModel::SettingsLoad::Corrupt) {
-    printLine("The settings file " + model_.settingsPath() + " failed its integrity check; using defaults.");
+    printLine("The settings file " + state_->model.settingsPath() + " failed its integrity check; using defaults.");
   }
   if (args_.centerLatitude && args_.centerLongitude) {
-    model_.centre.set(*args_.centerLatitude, *args_.centerLongitude);
+    state_->model.centre.set(*args_.centerLatitude, *args_.centerLongitude);
   }
-  if (args_.unitDivisor) model_.centre.setUnitDivisor(*args_.unitDivisor);
+  if (args_.unitDivisor) state_->model.centre.setUnitDivisor(*args_.unitDivisor);
   return 0;
 }
 
-int CliSession::loadGpx(const std::string& path) { return model_.loadGpx(path); }
+int CliSession::loadGpx(const std::string& path) { return state_->model.loadGpx(path); }

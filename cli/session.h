@@ -18,6 +18,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ bool parseCenter(const std::string& text, double& latitude, double& longitude);
 // "km", "mi" or "nm" to the unit's divisor.
 std::optional<double> parseUnit(const std::string& text);
 
+// The tool ends with endProcess(): what a session loaded is left to the
+// operating system, which takes it back at once, instead of being freed
+// record by record (a large file holds hundreds of thousands of blocks).
+[[noreturn]] void endProcess(int status);
+
 class CliSession {
  public:
   // What the command reads of each cache: everything, or what rows and
@@ -72,6 +78,10 @@ class CliSession {
   enum class Texts { All, ListedFieldsOnly };
 
   explicit CliSession(const SessionArgs& args, Texts texts = Texts::All);
+  // Keeps the loaded state for endProcess() rather than freeing it.
+  ~CliSession();
+  CliSession(const CliSession&) = delete;
+  CliSession& operator=(const CliSession&) = delete;
 
   // Reads the settings: --settings FILE, else the program folder's
   // Config/Kestrava.dat when it exists, else defaults (centre 0,0 in
@@ -83,15 +93,21 @@ class CliSession {
   // The model's loadGpx; a failure's text has already gone to stderr.
   int loadGpx(const std::string& path);
 
-  CacheListModel& model() { return model_; }
-  ConsolePlatform& platform() { return platform_; }
+  CacheListModel& model() { return state_->model; }
+  ConsolePlatform& platform() { return state_->platform; }
   const SessionArgs& args() const { return args_; }
   // What loadSettings found.
   CacheListModel::SettingsLoad settingsLoad() const { return settingsLoad_; }
 
  private:
+  struct State {
+    State(const SessionArgs& args, Texts texts);
+    ConsolePlatform platform;
+    CacheListModel model;
+  };
+  static std::vector<std::unique_ptr<State>>& endedSessions();
+
   SessionArgs args_;
-  ConsolePlatform platform_;
-  CacheListModel model_;
+  std::unique_ptr<State> state_;
   CacheListModel::SettingsLoad settingsLoad_ = CacheListModel::SettingsLoad::NoFile;
 };

@@ -1188,7 +1188,9 @@ class FilteredFileReader {
     std::lock_guard lock(mutex_);
     head_ = (head_ + 1) % kBatches;
     --filled_;
-    room_.notify_one();
+    // A reader waiting on a full queue is woken once half of it is free,
+    // not at each batch.
+    if (filled_ == kBatches / 2) room_.notify_one();
   }
 
   // Ends the reading thread, whether or not it reached the end of the file.
@@ -1202,8 +1204,8 @@ class FilteredFileReader {
   }
 
  private:
-  static constexpr size_t kBatches = 4;
-  static constexpr size_t kPiecesPerBatch = 8;
+  static constexpr size_t kBatches = 8;
+  static constexpr size_t kPiecesPerBatch = 16;
 
   void run() {
     GpxInputFilter filter;

@@ -1,5 +1,7 @@
 #include "export/loc_exporter.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "cachedb/geocache.h"
@@ -7,8 +9,8 @@
 
 namespace {
 
-// LOC file as read by EasyGPS-style desktop tools: texts go out as UTF-8,
-// so the declaration says so.
+// LOC file as desktop mapping tools read it: texts go out as UTF-8, so the
+// declaration says so.
 constexpr char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<loc version=\"1.0\" src=\"Kestrava\">";
 constexpr char kTrailer[] = "</loc>";
 constexpr char kWaypointStart[] = "<waypoint>\r\n";
@@ -48,6 +50,20 @@ void appendCdataText(std::string& out, const std::string& text) {
   }
 }
 
+// "%4.20f": both give the exact decimal digits, to_chars without printf's
+// arbitrary-precision arithmetic; only "nan" and "inf" are short enough for
+// the width to pad.
+void appendCoordinate(std::string& out, double value) {
+  char digits[400];
+  if (!std::isfinite(value)) {
+    std::snprintf(digits, sizeof digits, "%4.20f", value);
+    out += digits;
+    return;
+  }
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 20);
+  out.append(digits, result.ptr);
+}
+
 }  // namespace
 
 LocExporter::~LocExporter() = default;
@@ -72,10 +88,11 @@ void LocExporter::appendWaypoint(const Geocache& cache, std::string& out) {
   text += " by ";
   text += toUtf8(cache.owner);
   appendCdataText(out, text);
-  char coordinates[160];
-  std::snprintf(coordinates, sizeof coordinates, "]]></name>\r\n<coord lat=\"%4.20f\" lon=\"%4.20f\"/>\r\n",
-                cache.latitude, cache.longitude);
-  out += coordinates;
+  out += "]]></name>\r\n<coord lat=\"";
+  appendCoordinate(out, cache.latitude);
+  out += "\" lon=\"";
+  appendCoordinate(out, cache.longitude);
+  out += "\"/>\r\n";
   out += kWaypointEnd;
 }
 

@@ -3,6 +3,10 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "cachedb/geocache.h"
 #include "export/export_test_caches.h"
 #include "persist/text_util.h"
@@ -27,6 +31,21 @@ TEST(LocExporterTest, OldMillGivesTheKnownWaypointElement) {
             "<coord lat=\"-33.50000000000000000000\" lon=\"151.25000000000000000000\"/>\r\n"
             "<type>Geocache</type>\r\n"
             "</waypoint>\r\n");
+}
+
+// Coordinates read exactly as "%4.20f" prints them, whatever the value.
+TEST(LocExporterTest, CoordinatesAreThoseOfTheFixedTwentyDigitFormat) {
+  const double values[] = {0.0,   -0.0,     47.3769, -122.123456789, 1e-7,   -1e-21, 180.0, 0.1,
+                           1e300, -1e300,   5e-324,  std::nan(""),   -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::infinity()};
+  for (const double value : values) {
+    Geocache cache = oldMill();
+    cache.latitude = value;
+    cache.longitude = -value;
+    char expected[1000];
+    std::snprintf(expected, sizeof expected, "<coord lat=\"%4.20f\" lon=\"%4.20f\"/>", value, -value);
+    EXPECT_NE(LocExporter::waypoint(cache).find(expected), std::string::npos) << expected;
+  }
 }
 
 TEST(LocExporterTest, AccentedLettersAreWrittenAsUtf8) {
