@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cachedb/geocache.h"
+#include "persist/entry_list.h"
 #include "persist/stream.h"
 
 namespace {
@@ -26,34 +27,22 @@ bool ContainerFilter::Matches(Geocache& cache) {
 void ContainerFilter::Serialize(CStream& stream) {
   CacheFilter::Serialize(stream);
   if (stream.IsWriting()) {
-    stream.Put(kRecordVersion);
-    stream.Put(static_cast<uint32_t>(containers_.size()));
-    for (const auto& entry : containers_) {
-      stream.Put(kEntryVersion);
-      stream.Put(entry->containerIndex);
-      stream.Put(entry->shown);
-    }
+    writeEntryList(stream, kRecordVersion, containers_, [](CStream& out, const ContainerEntry& entry) {
+      out.Put(kEntryVersion);
+      out.Put(entry.containerIndex);
+      out.Put(entry.shown);
+    });
     return;
   }
-  containers_.clear();
-  int32_t version = 0;
-  stream.Get(version);
-  if (version < kRecordVersion) return;
-  int32_t count = 0;
-  stream.GetLong(count);
-  for (int32_t i = 0; i < count; ++i) {
-    auto entry = std::make_unique<ContainerEntry>();
-    int32_t entryVersion = 0;
-    stream.Get(entryVersion);
-    // The writer never puts a zero version: it is what reading past the end
-    // of the data yields, so a damaged count cannot run on without bound.
-    if (entryVersion == 0) return;
-    if (entryVersion >= kEntryVersion) {
-      stream.Get(entry->containerIndex);
-      stream.Get(entry->shown);
+  readEntryList(stream, kRecordVersion, containers_, [](CStream& in, ContainerEntry& entry) {
+    int32_t version = 0;
+    in.Get(version);
+    if (version >= kEntryVersion) {
+      in.Get(entry.containerIndex);
+      in.Get(entry.shown);
     }
-    containers_.push_back(std::move(entry));
-  }
+    return version;
+  });
 }
 
 const std::u16string& ContainerFilter::containerName(int32_t containerIndex) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cachedb/geocache.h"
+#include "persist/entry_list.h"
 #include "persist/stream.h"
 
 namespace {
@@ -40,32 +41,20 @@ void StringFilter::RemoveEntry(StringEntry* entry) {
 void StringFilter::Serialize(CStream& stream) {
   CacheFilter::Serialize(stream);
   if (stream.IsWriting()) {
-    stream.Put(kRecordVersion);
-    stream.Put(static_cast<uint32_t>(entries_.size()));
-    for (const auto& entry : entries_) {
-      stream.Put(kEntryVersion);
-      stream.Put(entry->value);
-      stream.Put(entry->shown);
-    }
+    writeEntryList(stream, kRecordVersion, entries_, [](CStream& out, const StringEntry& entry) {
+      out.Put(kEntryVersion);
+      out.Put(entry.value);
+      out.Put(entry.shown);
+    });
     return;
   }
-  entries_.clear();
-  int32_t version = 0;
-  stream.Get(version);
-  if (version < kRecordVersion) return;
-  int32_t count = 0;
-  stream.GetLong(count);
-  for (int32_t i = 0; i < count; ++i) {
-    auto entry = std::make_unique<StringEntry>();
-    int32_t entryVersion = 0;
-    stream.Get(entryVersion);
-    // The writer never puts a zero version: it is what reading past the end
-    // of the data yields, so a damaged count cannot run on without bound.
-    if (entryVersion == 0) return;
-    if (entryVersion >= kEntryVersion) {
-      stream.Get(entry->value);
-      stream.Get(entry->shown);
+  readEntryList(stream, kRecordVersion, entries_, [](CStream& in, StringEntry& entry) {
+    int32_t version = 0;
+    in.Get(version);
+    if (version >= kEntryVersion) {
+      in.Get(entry.value);
+      in.Get(entry.shown);
     }
-    entries_.push_back(std::move(entry));
-  }
+    return version;
+  });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cachedb/cache_database.h"
+#include "persist/entry_list.h"
 #include "persist/stream.h"
 
 namespace {
@@ -71,24 +72,11 @@ void MyTravelBugList::Remove(MyTravelBug* entry) {
 }
 
 void MyTravelBugList::Serialize(CStream& stream) {
+  const auto serializeEntry = [](CStream& data, MyTravelBug& entry) { return entry.Serialize(data); };
   if (stream.IsWriting()) {
-    stream.Put(kRecordVersion);
-    stream.Put(static_cast<uint32_t>(entries_.size()));
-    for (const auto& entry : entries_) entry->Serialize(stream);
-    return;
-  }
-  entries_.clear();
-  int32_t version = 0;
-  stream.Get(version);
-  if (version < kRecordVersion) return;
-  int32_t count = 0;
-  stream.GetLong(count);
-  for (int32_t i = 0; i < count; ++i) {
-    auto entry = std::make_unique<MyTravelBug>();
-    // The writer never puts a zero version: it is what reading past the end
-    // of the data yields, so a damaged count cannot run on without bound.
-    if (entry->Serialize(stream) == 0) return;
-    entries_.push_back(std::move(entry));
+    writeEntryList(stream, kRecordVersion, entries_, serializeEntry);
+  } else {
+    readEntryList(stream, kRecordVersion, entries_, serializeEntry);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cachedb/cache_database.h"
+#include "persist/entry_list.h"
 #include "persist/stream.h"
 #include "persist/text_util.h"
 
@@ -76,23 +77,10 @@ int WaypointList::ImportGpx(const std::string& path, std::u16string& errorText) 
 }
 
 void WaypointList::Serialize(CStream& stream) {
+  const auto serializeWaypoint = [](CStream& data, Waypoint& waypoint) { return waypoint.Serialize(data); };
   if (stream.IsWriting()) {
-    stream.Put(kRecordVersion);
-    stream.Put(static_cast<uint32_t>(waypoints_.size()));
-    for (const auto& waypoint : waypoints_) waypoint->Serialize(stream);
-    return;
-  }
-  waypoints_.clear();
-  int32_t version = 0;
-  stream.Get(version);
-  if (version < kRecordVersion) return;
-  int32_t count = 0;
-  stream.GetLong(count);
-  for (int32_t i = 0; i < count; ++i) {
-    auto waypoint = std::make_unique<Waypoint>();
-    // The writer never puts a zero version: it is what reading past the end
-    // of the data yields, so a damaged count cannot run on without bound.
-    if (waypoint->Serialize(stream) == 0) return;
-    waypoints_.push_back(std::move(waypoint));
+    writeEntryList(stream, kRecordVersion, waypoints_, serializeWaypoint);
+  } else {
+    readEntryList(stream, kRecordVersion, waypoints_, serializeWaypoint);
   }
 }
