@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "filters/stream_round_trip_test_util.h"
 #include "persist/clock.h"
 #include "persist/stream.h"
-#include "test_support.h"
 
 namespace {
 
@@ -16,18 +18,10 @@ const DateRecord kLaterClock{2011, 12, 6, 31, 23, 59, 58, 999};
 class FieldNoteStoreTest : public ::testing::Test {
  protected:
   std::string path() const { return program_.file("/settings.dat"); }
-  std::string savedBody(CStream& stream) {
-    EXPECT_TRUE(stream.Save(path()));
-    std::string bytes = readFileBytes(path());
-    std::string body;
-    for (size_t i = 80; i + 1 < bytes.size(); i += 2) body += bytes[i];
-    return body;
-  }
-  void readBack(CStream& out, FieldNoteStore& store) {
-    ASSERT_TRUE(out.Save(path()));
-    CStream in;
-    ASSERT_EQ(in.Load(path()), CStream::LoadResult::Loaded);
-    store.Serialize(in);
+  // Saves what `write` puts and reads the file into `store`.
+  template <class Write>
+  void readBack(Write&& write, FieldNoteStore& store) {
+    saveAndLoad(path(), write, [&](CStream& in) { store.Serialize(in); });
   }
 
   ProgramFolder program_;
@@ -113,12 +107,10 @@ TEST_F(FieldNoteStoreTest, WritesTheStoreAndNoteRecords) {
   FieldNote* note = store.Set(u"GC1234", u"hello", FieldNote::FoundIt);
   note->latitude = 51.12345;
   note->longitude = -0.5;
-  CStream out;
-  out.SetWriting(true);
 
-  store.Serialize(out);
+  const std::string body = writtenBody(path(), [&](CStream& out) { store.Serialize(out); });
 
-  EXPECT_EQ(savedBody(out),
+  EXPECT_EQ(body,
             "3=1001=1"                                      // version, count
             "6=GC1234"                                      // code
             "3=1015=hello1=08=51.123458=-0.50000"           // note fields
@@ -131,13 +123,11 @@ TEST_F(FieldNoteStoreTest, RoundTripKeepsTextTypeCoordinatesAndFullTime) {
   note->latitude = -33.86785;
   note->longitude = 151.20732;
   store.Set(u"GC0001", u"", FieldNote::Note);
-  CStream out;
-  out.SetWriting(true);
-  store.Serialize(out);
+
   setClockForTesting([] { return kLaterClock; });
 
   FieldNoteStore read;
-  readBack(out, read);
+  readBack([&](CStream& out) { store.Serialize(out); }, read);
 
   ASSERT_EQ(read.size(), 2u);
   const FieldNote* back = read.Find(u"GC1234");
@@ -151,27 +141,27 @@ TEST_F(FieldNoteStoreTest, RoundTripKeepsTextTypeCoordinatesAndFullTime) {
 }
 
 TEST_F(FieldNoteStoreTest, Version100NoteKeepsTheCurrentTime) {
-  CStream out;
-  out.SetWriting(true);
-  out.Put(int32_t{100});
-  out.Put(uint32_t{2});
-  out.Put(u"GC1");
-  out.Put(int32_t{100});
-  out.Put(u"old note");
-  out.Put(int32_t{1});
-  out.Put(1.5);
-  out.Put(2.5);
-  out.Put(u"GC2");
-  out.Put(int32_t{101});
-  out.Put(u"new note");
-  out.Put(int32_t{2});
-  out.Put(0.0);
-  out.Put(0.0);
-  out.Put(kProgramClock);
   setClockForTesting([] { return kLaterClock; });
-
   FieldNoteStore read;
-  readBack(out, read);
+  readBack(
+      [](CStream& out) {
+        out.Put(int32_t{100});
+        out.Put(uint32_t{2});
+        out.Put(u"GC1");
+        out.Put(int32_t{100});
+        out.Put(u"old note");
+        out.Put(int32_t{1});
+        out.Put(1.5);
+        out.Put(2.5);
+        out.Put(u"GC2");
+        out.Put(int32_t{101});
+        out.Put(u"new note");
+        out.Put(int32_t{2});
+        out.Put(0.0);
+        out.Put(0.0);
+        out.Put(kProgramClock);
+      },
+      read);
 
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read.Find(u"GC1")->text, u"old note");
@@ -181,54 +171,50 @@ TEST_F(FieldNoteStoreTest, Version100NoteKeepsTheCurrentTime) {
   EXPECT_EQ(read.Find(u"GC2")->time, kProgramClock);
 }
 
-TEST_F(FieldNoteStoreTest, StoreRecordBelowVersion100LeavesTheStoreEmpty) {
-  CStream out;
-  out.SetWriting(true);
-  out.Put(int32_t{99});
-  out.Put(uint32_t{1});
-  out.Put(u"GC1");
-  FieldNoteStore read;
-  read.Set(u"GC7", u"from before", 0);
+TEST_F(FieldNoteStoreTest, ReadingReplacesTheStoreWithTheRecordsTheDataHolds) {
+  using Notes = std::vector<std::pair<std::u16string, std::u16string>>;  // code, text
+  struct Case {
+    const char* description;
+    int32_t version;
+    uint32_t count;
+    Notes records;
+    Notes expected;
+  };
+  const Case cases[] = {
+      {"a store record below version 100 reads nothing", 99, 1, {{u"GC1", u"old"}}, {}},
+      {"a later record for the same code replaces the earlier one",
+       100,
+       2,
+       {{u"GC1", u"first"}, {u"GC1", u"second"}},
+       {{u"GC1", u"second"}}},
+      {"a count running past the data stops at its end",
+       100,
+       2000000000,
+       {{u"GC1", u"only one"}},
+       {{u"GC1", u"only one"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    FieldNoteStore read;
+    read.Set(u"GC7", u"from before", 0);
 
-  readBack(out, read);
+    readBack(
+        [&](CStream& out) {
+          out.Put(c.version);
+          out.Put(c.count);
+          for (const auto& [code, text] : c.records) {
+            out.Put(code);
+            FieldNote note;
+            note.text = text;
+            note.Serialize(out);
+          }
+        },
+        read);
 
-  EXPECT_EQ(read.size(), 0u);
-}
-
-TEST_F(FieldNoteStoreTest, LaterRecordForTheSameCodeReplacesTheEarlierOne) {
-  CStream out;
-  out.SetWriting(true);
-  out.Put(int32_t{100});
-  out.Put(uint32_t{2});
-  for (const char16_t* text : {u"first", u"second"}) {
-    out.Put(u"GC1");
-    FieldNote note;
-    note.text = text;
-    note.Serialize(out);
+    Notes notes;
+    for (const auto& [code, note] : read.notes()) notes.emplace_back(code, note->text);
+    EXPECT_EQ(notes, c.expected);
   }
-
-  FieldNoteStore read;
-  readBack(out, read);
-
-  ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(read.Find(u"GC1")->text, u"second");
-}
-
-TEST_F(FieldNoteStoreTest, CountRunningPastTheDataStopsAtItsEnd) {
-  CStream out;
-  out.SetWriting(true);
-  out.Put(int32_t{100});
-  out.Put(uint32_t{2000000000});
-  out.Put(u"GC1");
-  FieldNote note;
-  note.text = u"only one";
-  note.Serialize(out);
-
-  FieldNoteStore read;
-  readBack(out, read);
-
-  ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(read.Find(u"GC1")->text, u"only one");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,60 +131,63 @@ TEST_F(BearingDistanceFilterFile, ReadingReplacesTheSectorListNamesIncluded) {
   }
 }
 
-TEST_F(BearingDistanceFilterFile, AStoredEmptySectorListHidesNoCacheBySector) {
-  saveAndLoad(
-      path(),
-      [&](CStream& out) {
-        BearingDistanceFilter().CacheFilter::Serialize(out);
-        out.Put(int32_t{100});
-        out.Put(3.0);
-        out.Put(uint32_t{0});
-      },
-      [&](CStream& in) {
-        BearingDistanceFilter filter;
-        filter.Serialize(in);
-        EXPECT_TRUE(filter.sectors().empty());
-        EXPECT_EQ(filter.maxDistance(), 3.0);
-        Geocache north = cacheAt(3, 0);
-        Geocache far = cacheAt(3.1, 0);
-        EXPECT_TRUE(filter.Matches(north));
-        EXPECT_FALSE(filter.Matches(far));
-      });
-}
+TEST_F(BearingDistanceFilterFile, ReadingKeepsOnlyTheSectorsTheDataHolds) {
+  struct Case {
+    const char* description;
+    std::function<void(CStream&)> putOwnPart;
+    double maxBefore;
+    std::vector<std::u16string> sectors;
+    double maxAfter;
+  };
+  const Case cases[] = {
+      {"a stored empty sector list hides no cache by sector",
+       [](CStream& out) {
+         out.Put(int32_t{100});
+         out.Put(3.0);
+         out.Put(uint32_t{0});
+       },
+       BearingDistanceFilter::kDefaultMaxDistance,
+       {},
+       3.0},
+      {"an old own part leaves no sectors and keeps the maximum",
+       [](CStream& out) { out.Put(int32_t{99}); },
+       42.0,
+       {},
+       42.0},
+      {"a count beyond the data stops at its end",
+       [](CStream& out) {
+         out.Put(int32_t{100});
+         out.Put(3.0);
+         out.Put(uint32_t{2000000000});
+         out.Put(int32_t{100});
+         out.Put(false);
+         out.Put(u"S");
+       },
+       BearingDistanceFilter::kDefaultMaxDistance,
+       {u"S"},
+       3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    BearingDistanceFilter filter;
+    filter.setMaxDistance(c.maxBefore);
 
-TEST_F(BearingDistanceFilterFile, AnOldOwnPartLeavesNoSectorsAndKeepsTheMaximum) {
-  saveAndLoad(
-      path(),
-      [&](CStream& out) {
-        BearingDistanceFilter().CacheFilter::Serialize(out);
-        out.Put(int32_t{99});
-      },
-      [&](CStream& in) {
-        BearingDistanceFilter filter;
-        filter.setMaxDistance(42);
-        filter.Serialize(in);
-        EXPECT_TRUE(filter.sectors().empty());
-        EXPECT_EQ(filter.maxDistance(), 42.0);
-      });
-}
+    saveAndLoad(
+        path(),
+        [&](CStream& out) {
+          BearingDistanceFilter().CacheFilter::Serialize(out);
+          c.putOwnPart(out);
+        },
+        [&](CStream& in) { filter.Serialize(in); });
 
-TEST_F(BearingDistanceFilterFile, ACountBeyondTheDataStopsAtItsEnd) {
-  saveAndLoad(
-      path(),
-      [&](CStream& out) {
-        BearingDistanceFilter().CacheFilter::Serialize(out);
-        out.Put(int32_t{100});
-        out.Put(3.0);
-        out.Put(uint32_t{2000000000});
-        out.Put(int32_t{100});
-        out.Put(false);
-        out.Put(u"S");
-      },
-      [&](CStream& in) {
-        BearingDistanceFilter filter;
-        filter.Serialize(in);
-        EXPECT_EQ(sectorNames(filter), std::vector<std::u16string>{u"S"});
-      });
+    EXPECT_EQ(sectorNames(filter), c.sectors);
+    EXPECT_EQ(filter.maxDistance(), c.maxAfter);
+    // None of the cases keeps a hidden northern sector.
+    Geocache north = cacheAt(c.maxAfter, 0);
+    Geocache beyond = cacheAt(c.maxAfter + 0.1, 0);
+    EXPECT_TRUE(filter.Matches(north));
+    EXPECT_FALSE(filter.Matches(beyond));
+  }
 }
 
 }  // namespace

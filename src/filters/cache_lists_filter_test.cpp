@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,8 +10,8 @@
 #include "cachedb/cache_database.h"
 #include "cachedb/geocache.h"
 #include "fieldnotes/field_note.h"
+#include "filters/stream_round_trip_test_util.h"
 #include "persist/stream.h"
-#include "test_support.h"
 
 namespace {
 
@@ -109,25 +110,30 @@ TEST(CacheListsFilter, IgnoringTheSameCacheTwiceStoresItsIdOnce) {
   EXPECT_EQ(filter.ignoredIds(), std::vector<int32_t>{1234});
 }
 
-TEST(CacheListsFilter, IgnoreHidesTheCacheEvenWhileTheFilterIsDisabled) {
-  CacheListsFilter filter;
-  filter.SetEnabled(false);
-  Geocache cache;
-  cache.visible = true;
+TEST(CacheListsFilter, IgnoreSetsVisibilityFromThisFilterAloneEnabledOrNot) {
+  struct Case {
+    const char* description;
+    bool enabled;
+    bool showIgnored;
+    bool visibleBefore;
+    bool visibleAfter;
+  };
+  const Case cases[] = {
+      {"hidden even while the filter is disabled", false, false, true, false},
+      {"kept visible when ignored caches are shown", true, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CacheListsFilter filter;
+    filter.SetEnabled(c.enabled);
+    filter.showIgnored = c.showIgnored;
+    Geocache cache;
+    cache.visible = c.visibleBefore;
 
-  filter.Ignore(cache);
+    filter.Ignore(cache);
 
-  EXPECT_FALSE(cache.visible);
-}
-
-TEST(CacheListsFilter, IgnoreKeepsTheCacheVisibleWhenIgnoredCachesAreShown) {
-  CacheListsFilter filter;
-  filter.showIgnored = true;
-  Geocache cache;
-
-  filter.Ignore(cache);
-
-  EXPECT_TRUE(cache.visible);
+    EXPECT_EQ(cache.visible, c.visibleAfter);
+  }
 }
 
 TEST(CacheListsFilter, UnignoreClearsTheMarkAndShowsTheCache) {
@@ -173,22 +179,28 @@ TEST(CacheListsFilter, IgnoredEntriesListOnlyLoadedIgnoredCaches) {
 class CacheListsFilterStreamTest : public ::testing::Test {
  protected:
   std::string path() const { return program_.file("/settings.dat"); }
-  std::string savedBody(CStream& stream) {
-    EXPECT_TRUE(stream.Save(path()));
-    std::string bytes = readFileBytes(path());
-    std::string body;
-    for (size_t i = 80; i + 1 < bytes.size(); i += 2) body += bytes[i];
-    return body;
-  }
-  void load(CStream& in) { ASSERT_EQ(in.Load(path()), CStream::LoadResult::Loaded); }
-  // The base part of the filter as written by the current version.
-  static void putBase(CStream& out) {
-    out.Put(int32_t{100});
-    out.Put(u"Cache Attributes");
-    out.Put(true);
-    out.Put(int32_t{3});
-    out.Put(int32_t{100});
-    out.Put(int32_t{0});
+
+  // Saves the base part as the current version writes it, then `ownPart`
+  // as number records (flags as 0 or 1), and reads the file into `filter`.
+  // Returns the number record that follows the filter's part, 0 at the end.
+  int32_t readOwnPart(CacheListsFilter& filter, std::initializer_list<int32_t> ownPart) {
+    int32_t next = 0;
+    saveAndLoad(
+        path(),
+        [&](CStream& out) {
+          out.Put(int32_t{100});
+          out.Put(u"Cache Attributes");
+          out.Put(true);
+          out.Put(int32_t{3});
+          out.Put(int32_t{100});
+          out.Put(int32_t{0});
+          for (int32_t record : ownPart) out.Put(record);
+        },
+        [&](CStream& in) {
+          filter.Serialize(in);
+          in.Get(next);
+        });
+    return next;
   }
 
   ProgramFolder program_;
@@ -205,12 +217,10 @@ TEST_F(CacheListsFilterStreamTest, WritesTheVersion101Record) {
   second.cacheId = -12;
   filter.Ignore(first);
   filter.Ignore(second);
-  CStream out;
-  out.SetWriting(true);
 
-  filter.Serialize(out);
+  const std::string body = writtenBody(path(), [&](CStream& out) { filter.Serialize(out); });
 
-  EXPECT_EQ(savedBody(out),
+  EXPECT_EQ(body,
             "3=10016=Cache Attributes1=11=33=1001=0"  // base part
             "3=101"                                   // own version
             "1=11=01=11=1"                            // showIgnored, hideFound, useShowOnly, mode
@@ -227,18 +237,13 @@ TEST_F(CacheListsFilterStreamTest, RoundTripRestoresEverySetting) {
   Geocache cache;
   cache.cacheId = 31415;
   filter.Ignore(cache);
-  CStream out;
-  out.SetWriting(true);
-  filter.Serialize(out);
-  ASSERT_TRUE(out.Save(path()));
-
   CacheListsFilter read;
   Geocache stale;
   stale.cacheId = 1;
   read.Ignore(stale);
-  CStream in;
-  load(in);
-  read.Serialize(in);
+
+  saveAndLoad(
+      path(), [&](CStream& out) { filter.Serialize(out); }, [&](CStream& in) { read.Serialize(in); });
 
   EXPECT_FALSE(read.IsEnabled());
   EXPECT_FALSE(read.showIgnored);
@@ -250,27 +255,12 @@ TEST_F(CacheListsFilterStreamTest, RoundTripRestoresEverySetting) {
 }
 
 TEST_F(CacheListsFilterStreamTest, Version100RecordKeepsHideUnavailable) {
-  CStream out;
-  out.SetWriting(true);
-  putBase(out);
-  out.Put(int32_t{100});
-  out.Put(true);         // showIgnored
-  out.Put(true);         // hideFound
-  out.Put(false);        // useShowOnly
-  out.Put(int32_t{1});   // showOnlyMode
-  out.Put(uint32_t{2});
-  out.Put(int32_t{8});
-  out.Put(int32_t{9});
-  out.Put(int32_t{4242});  // the next record, not a setting
-  ASSERT_TRUE(out.Save(path()));
   CacheListsFilter read;
   read.hideUnavailable = true;
 
-  CStream in;
-  load(in);
-  read.Serialize(in);
-  int32_t next = 0;
-  in.Get(next);
+  // version, showIgnored, hideFound, useShowOnly, showOnlyMode, id count,
+  // ids; then the next record, not a setting
+  const int32_t next = readOwnPart(read, {100, 1, 1, 0, 1, 2, 8, 9, 4242});
 
   EXPECT_TRUE(read.showIgnored);
   EXPECT_TRUE(read.hideFound);
@@ -281,24 +271,9 @@ TEST_F(CacheListsFilterStreamTest, Version100RecordKeepsHideUnavailable) {
 }
 
 TEST_F(CacheListsFilterStreamTest, UnignoreRemovesOnlyTheFirstOccurrenceOfAStoredId) {
-  CStream out;
-  out.SetWriting(true);
-  putBase(out);
-  out.Put(int32_t{101});
-  out.Put(false);
-  out.Put(false);
-  out.Put(false);
-  out.Put(int32_t{0});
-  out.Put(uint32_t{3});
-  out.Put(int32_t{5});
-  out.Put(int32_t{7});
-  out.Put(int32_t{5});
-  out.Put(false);
-  ASSERT_TRUE(out.Save(path()));
   CacheListsFilter read;
-  CStream in;
-  load(in);
-  read.Serialize(in);
+  // version, four settings, id count, ids, hideUnavailable
+  readOwnPart(read, {101, 0, 0, 0, 0, 3, 5, 7, 5, 0});
   Geocache cache;
   cache.cacheId = 5;
 
@@ -309,44 +284,25 @@ TEST_F(CacheListsFilterStreamTest, UnignoreRemovesOnlyTheFirstOccurrenceOfAStore
 }
 
 TEST_F(CacheListsFilterStreamTest, OwnRecordBelowVersion100EmptiesTheIdsAndReadsNothingElse) {
-  CStream out;
-  out.SetWriting(true);
-  putBase(out);
-  out.Put(int32_t{99});
-  out.Put(true);
-  ASSERT_TRUE(out.Save(path()));
   CacheListsFilter read;
   Geocache cache;
   cache.cacheId = 3;
   read.Ignore(cache);
 
-  CStream in;
-  load(in);
-  read.Serialize(in);
+  // version, then what would be showIgnored
+  const int32_t next = readOwnPart(read, {99, 1});
 
   EXPECT_TRUE(read.ignoredIds().empty());
   EXPECT_FALSE(read.showIgnored);
+  EXPECT_EQ(next, 1);
 }
 
 TEST_F(CacheListsFilterStreamTest, IdCountRunningPastTheDataKeepsOnlyTheStoredIds) {
-  CStream out;
-  out.SetWriting(true);
-  putBase(out);
-  out.Put(int32_t{101});
-  out.Put(false);
-  out.Put(false);
-  out.Put(false);
-  out.Put(int32_t{0});
-  out.Put(uint32_t{2000000000});
-  out.Put(int32_t{4});
-  out.Put(int32_t{5});
-  ASSERT_TRUE(out.Save(path()));
   CacheListsFilter read;
   read.hideUnavailable = true;
 
-  CStream in;
-  load(in);
-  read.Serialize(in);
+  // version, four settings, id count, ids; the data ends there
+  readOwnPart(read, {101, 0, 0, 0, 0, 2000000000, 4, 5});
 
   EXPECT_EQ(read.ignoredIds(), (std::vector<int32_t>{4, 5}));
   EXPECT_TRUE(read.hideUnavailable);
