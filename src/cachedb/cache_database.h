@@ -83,5 +83,5 @@ class CacheDatabase {
   bool textStoreEnabled_ = true;
   bool textStoreAtEnd = true;          // the store's position is its end
   bool textStoreFailureLogged = false; // the store could not be created
-  void* parser = nullptr;              // the expat parser during a load
+  bool loadAborted = false;            // a callback gave up; the rest is skipped
 };

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unordered_set>
 
 #include "cachedb/cache_database.h"
 #include "persist/base_exception.h"
@@ -229,6 +230,14 @@ class RowPlan {
       if (rowSpec.kind == RowKind::End) context = rowSpec.first;
     }
     if (context != nullptr) database.context = context;
+  }
+
+  // Calls visit(element, longText) for each of the plan's end-tag rows.
+  template <class Visit>
+  void forEachEndRow(Visit visit) const {
+    for (const RowSpec<Record>& rowSpec : rows_) {
+      if (rowSpec.kind == RowKind::End) visit(rowSpec.second, rowSpec.storeLongText);
+    }
   }
 
   // Points the rows at a record that moved, leaving context and store flags
@@ -578,19 +587,24 @@ void assignAscii(std::u16string& target, const char* text, size_t length) {
 void convert(GpxConversion kind, const GpxTarget& target, const char* text, size_t length, bool collected,
              bool fromParser);
 
-void handleFailure(CacheDatabase& database, const char* what) {
-  // A failed handler may have left the open elements out of step; the few
-  // callbacks expat still makes look their elements up by name.
-  database.openElements.clear();
-  database.openElementsWithEndRow = 0;
+void recordLoadFailure(const char* what) {
   CBaseException failure;
   failure.source = u"CacheDatabase::load()";
   failure.message = fromUtf8(what);
   failure.Log();
-  if (database.parser != nullptr) XML_StopParser(static_cast<XML_Parser>(database.parser), XML_FALSE);
+}
+
+// A callback that cannot go on ends the load: no further records are replayed.
+void handleFailure(CacheDatabase& database, const char* what) {
+  database.openElements.clear();
+  database.openElementsWithEndRow = 0;
+  recordLoadFailure(what);
+  database.loadAborted = true;
 }
 
 void XMLCALL onCharacterData(void*, const XML_Char* text, int length);
+void XMLCALL onStartElement(void*, const XML_Char* name, const XML_Char** attributes);
+void XMLCALL onEndElement(void*, const XML_Char* name);
 
 bool hasEndRowInContext(const Tables& t, const CacheDatabase& database, int entry) {
   if (entry < 0) return false;
@@ -609,12 +623,9 @@ bool hasEndRowInContext(const Tables& t, const CacheDatabase& database, int entr
 
 // Character data is needed while an open element could take it at its end
 // (an end row in the current context), and until the first data ever seen
-// has set charDataCollected. Otherwise expat need not report it at all.
+// has set charDataCollected. Otherwise it is not even copied.
 void updateCharDataCollection(CacheDatabase& database) {
-  bool needed = database.openElementsWithEndRow > 0 || !database.charDataCollected;
-  if (needed == database.collectingCharData || database.parser == nullptr) return;
-  XML_SetCharacterDataHandler(static_cast<XML_Parser>(database.parser), needed ? onCharacterData : nullptr);
-  database.collectingCharData = needed;
+  database.collectingCharData = database.openElementsWithEndRow > 0 || !database.charDataCollected;
 }
 
 // Names of elements without rows get an entry too (up to this many), so
@@ -1161,91 +1172,387 @@ std::string_view GpxInputFilter::filter(const char* data, size_t size, bool fina
 
 namespace {
 
-// Reads a GPX file in kChunkSize pieces and passes each through a
-// GpxInputFilter on a thread of its own, a few batches ahead of the parser,
-// so that reading and filtering overlap the parse. Batches are handed over
-// whole to keep the two threads from meeting at every piece.
-class FilteredFileReader {
+// A ring of batches handed from one thread to another. The producer fills
+// the batch at the tail while the consumer reads the one at the head; the
+// two meet only when a batch changes hands, and a producer waiting on a full
+// ring is woken once half of it is free, not at each batch.
+template <class Batch, size_t N>
+class BatchRing {
  public:
-  struct Batch {
-    std::vector<std::string> pieces;  // filtered bytes, one per read
-    bool last = false;                // the file's final piece is the last one
-  };
+  // The batch to fill, waiting for room; nullptr once the ring is closed.
+  Batch* slotToFill() {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return filled_ < N || closed_; });
+    return closed_ ? nullptr : &batches_[(head_ + filled_) % N];
+  }
 
-  explicit FilteredFileReader(std::FILE* file) : file_(file), thread_([this] { run(); }) {}
-  ~FilteredFileReader() { stop(); }
-  FilteredFileReader(const FilteredFileReader&) = delete;
-  FilteredFileReader& operator=(const FilteredFileReader&) = delete;
+  void filled() {
+    std::lock_guard lock(mutex_);
+    ++filled_;
+    ready_.notify_one();
+  }
 
-  // The next batch, waiting for it; it stays valid until release().
+  // The next batch, waiting for it; valid until consumed().
   const Batch& next() {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [this] { return filled_ > 0; });
     return batches_[head_];
   }
 
-  void release() {
+  void consumed() {
     std::lock_guard lock(mutex_);
-    head_ = (head_ + 1) % kBatches;
+    head_ = (head_ + 1) % N;
     --filled_;
-    // A reader waiting on a full queue is woken once half of it is free,
-    // not at each batch.
-    if (filled_ == kBatches / 2) room_.notify_one();
+    if (filled_ == N / 2) room_.notify_one();
   }
 
-  // Ends the reading thread, whether or not it reached the end of the file.
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      room_.notify_one();
-    }
-    if (thread_.joinable()) thread_.join();
+  // The consumer wants no more batches: the producer stops at its next one.
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    room_.notify_one();
   }
 
  private:
-  static constexpr size_t kBatches = 8;
-  static constexpr size_t kPiecesPerBatch = 16;
-
-  void run() {
-    GpxInputFilter filter;
-    std::vector<char> chunk(kChunkSize);
-    size_t tail = 0;
-    for (bool done = false; !done;) {
-      {
-        std::unique_lock lock(mutex_);
-        room_.wait(lock, [this] { return filled_ < kBatches || stopping_; });
-        if (stopping_) return;
-      }
-      // Only this thread touches the batch at `tail` until it is counted.
-      Batch& batch = batches_[tail];
-      batch.pieces.resize(kPiecesPerBatch);
-      size_t pieces = 0;
-      while (pieces < kPiecesPerBatch && !done) {
-        size_t read = std::fread(chunk.data(), 1, kChunkSize, file_);
-        done = read == 0 || std::feof(file_) != 0 || std::ferror(file_) != 0;
-        std::string_view bytes = filter.filter(chunk.data(), read, done);
-        batch.pieces[pieces++].assign(bytes);
-      }
-      batch.pieces.resize(pieces);
-      batch.last = done;
-      tail = (tail + 1) % kBatches;
-      std::lock_guard lock(mutex_);
-      ++filled_;
-      ready_.notify_one();
-    }
-  }
-
-  std::FILE* file_;
-  std::array<Batch, kBatches> batches_;
+  std::array<Batch, N> batches_;
   size_t head_ = 0;
   size_t filled_ = 0;
-  bool stopping_ = false;
+  bool closed_ = false;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable room_;
-  std::thread thread_;  // last: starts once the members above exist
 };
+
+// The file's bytes in kChunkSize reads, each passed through the input filter.
+struct InputBatch {
+  std::vector<std::string> pieces;
+  bool last = false;         // the file's final piece is the last one
+  bool outOfMemory = false;  // reading stopped for want of memory
+};
+
+// What expat reported, in order, as records in one string: 'S' name NUL
+// (attribute NUL value NUL)* NUL for a start tag, 'E' name NUL for an end
+// tag, 'T' length (4 bytes) bytes for character data. Adjacent character
+// data is merged into one record.
+struct EventBatch {
+  std::string events;
+  bool last = false;          // no batch follows
+  bool outOfMemory = false;   // parsing stopped for want of memory
+  std::string error;          // the parser's message when the file failed
+};
+
+// The element names whose end could ever take character data in this load:
+// those of the end-tag rows in the tables and of every row the start actions
+// can register. Character data while none of them is open can never reach a
+// row, so the parsing thread need not even ask expat for it. Taken before
+// the parse starts, as the tables change on the other thread.
+class TextElements {
+ public:
+  explicit TextElements(const CacheDatabase& database) {
+    const Tables& t = tables();
+    // A start action of another kind might register any row: keep all text.
+    for (const GpxStartRow& row : t.startRows) {
+      if (row.action != startGpx && row.action != startWpt && row.action != startLog &&
+          row.action != startTravelBug) {
+        return;
+      }
+    }
+    for (const GpxEndRow& row : t.endRows) add(row.element, row.longText && database.skipLongTexts());
+    auto addPlanRow = [&](const char* element, bool longText) {
+      add(element, longText && database.skipLongTexts());
+    };
+    gpxPlan.forEachEndRow(addPlanRow);
+    wptPlan.forEachEndRow(addPlanRow);
+    logPlan.forEachEndRow(addPlanRow);
+    travelBugPlan.forEachEndRow(addPlanRow);
+    for (const Name& name : names_) {
+      if (name.takesText) takingText_.insert(name.text);
+    }
+    filtering_ = true;
+  }
+
+  // False when every element may take text.
+  bool filtering() const { return filtering_; }
+  bool takesText(const char* name) const { return takingText_.count(std::string_view(name)) != 0; }
+
+ private:
+  struct Name {
+    std::string text;
+    bool takesText;
+  };
+
+  // A name takes text unless each of its rows is a skipped long text.
+  void add(const std::string& element, bool skipped) {
+    for (Name& name : names_) {
+      if (name.text == element) {
+        name.takesText = name.takesText || !skipped;
+        return;
+      }
+    }
+    names_.push_back(Name{element, !skipped});
+  }
+
+  std::vector<Name> names_;
+  std::unordered_set<std::string_view> takingText_;  // views of names_
+  bool filtering_ = false;
+};
+
+// Expat's callbacks on the parsing thread: they only record, and ask expat
+// for character data only while it could matter.
+struct EventRecorder {
+  std::string* out = nullptr;
+  size_t textAt = std::string::npos;  // where the last record starts, if character data
+  XML_Parser parser = nullptr;
+  bool outOfMemory = false;
+  const TextElements* textElements = nullptr;
+  std::vector<bool> open;   // per open element: does it take text
+  size_t openTakingText = 0;
+  bool textRecorded = false;  // the first text of a load always goes through
+  bool askingForText = true;
+};
+
+void XMLCALL recordText(void* data, const XML_Char* text, int length);
+
+void updateTextRequest(EventRecorder& recorder) {
+  bool wanted = !recorder.textElements->filtering() || recorder.openTakingText > 0 || !recorder.textRecorded;
+  if (wanted == recorder.askingForText) return;
+  XML_SetCharacterDataHandler(recorder.parser, wanted ? recordText : nullptr);
+  recorder.askingForText = wanted;
+}
+
+void appendName(std::string& out, const XML_Char* text) { out.append(text, std::strlen(text) + 1); }
+
+void failRecording(EventRecorder& recorder) {
+  recorder.outOfMemory = true;
+  XML_StopParser(recorder.parser, XML_FALSE);
+}
+
+void XMLCALL recordStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto& recorder = *static_cast<EventRecorder*>(data);
+  try {
+    std::string& out = *recorder.out;
+    out += 'S';
+    appendName(out, name);
+    for (const XML_Char** attribute = attributes; attribute[0] != nullptr; attribute += 2) {
+      appendName(out, attribute[0]);
+      appendName(out, attribute[1]);
+    }
+    out += '\0';
+    if (recorder.textElements->filtering()) {
+      bool takesText = recorder.textElements->takesText(name);
+      recorder.open.push_back(takesText);
+      recorder.openTakingText += takesText ? 1 : 0;
+      updateTextRequest(recorder);
+    }
+  } catch (const std::bad_alloc&) {
+    failRecording(recorder);
+  }
+  recorder.textAt = std::string::npos;
+}
+
+void XMLCALL recordEnd(void* data, const XML_Char* name) {
+  auto& recorder = *static_cast<EventRecorder*>(data);
+  try {
+    recorder.out->push_back('E');
+    appendName(*recorder.out, name);
+    if (recorder.textElements->filtering() && !recorder.open.empty()) {
+      recorder.openTakingText -= recorder.open.back() ? 1 : 0;
+      recorder.open.pop_back();
+      updateTextRequest(recorder);
+    }
+  } catch (const std::bad_alloc&) {
+    failRecording(recorder);
+  }
+  recorder.textAt = std::string::npos;
+}
+
+void XMLCALL recordText(void* data, const XML_Char* text, int length) {
+  auto& recorder = *static_cast<EventRecorder*>(data);
+  if (length <= 0) return;
+  std::string& out = *recorder.out;
+  try {
+    uint32_t total = static_cast<uint32_t>(length);
+    if (recorder.textAt == std::string::npos) {
+      recorder.textAt = out.size();
+      out += 'T';
+      out.append(sizeof total, '\0');
+    } else {
+      uint32_t before = 0;
+      std::memcpy(&before, out.data() + recorder.textAt + 1, sizeof before);
+      total += before;
+    }
+    std::memcpy(out.data() + recorder.textAt + 1, &total, sizeof total);
+    out.append(text, static_cast<size_t>(length));
+    if (!recorder.textRecorded) {
+      recorder.textRecorded = true;
+      updateTextRequest(recorder);
+    }
+  } catch (const std::bad_alloc&) {
+    failRecording(recorder);
+  }
+}
+
+// Loads run on three threads: one reads the file and filters its bytes,
+// one runs expat over them and records what it reports, and the caller's
+// replays the records through the loader's callbacks. Each stage works on
+// the next batch while the following one takes the last, so a load takes
+// little more than expat alone.
+class LoadPipeline {
+ public:
+  LoadPipeline(std::FILE* file, XML_Parser parser, const CacheDatabase& database)
+      : file_(file),
+        parser_(parser),
+        textElements_(database),
+        reader_([this] { read(); }),
+        parsing_([this] { parse(); }) {}
+  ~LoadPipeline() { stop(); }
+  LoadPipeline(const LoadPipeline&) = delete;
+  LoadPipeline& operator=(const LoadPipeline&) = delete;
+
+  const EventBatch& next() { return events_.next(); }
+  void consumed() { events_.consumed(); }
+
+  // Ends both threads, whether or not the file was read to its end.
+  void stop() {
+    events_.close();
+    if (parsing_.joinable()) parsing_.join();
+    input_.close();
+    if (reader_.joinable()) reader_.join();
+  }
+
+ private:
+  // Event batches are handed over once they hold this much.
+  static constexpr size_t kEventBytes = 1 << 18;
+  static constexpr size_t kPiecesPerBatch = 16;
+
+  void read() {
+    GpxInputFilter filter;
+    std::vector<char> chunk(kChunkSize);
+    for (bool done = false; !done;) {
+      InputBatch* batch = input_.slotToFill();
+      if (batch == nullptr) return;
+      batch->last = false;
+      batch->outOfMemory = false;
+      size_t pieces = 0;
+      try {
+        batch->pieces.resize(kPiecesPerBatch);
+        while (pieces < kPiecesPerBatch && !done) {
+          size_t read = std::fread(chunk.data(), 1, kChunkSize, file_);
+          done = read == 0 || std::feof(file_) != 0 || std::ferror(file_) != 0;
+          std::string_view bytes = filter.filter(chunk.data(), read, done);
+          batch->pieces[pieces++].assign(bytes);
+        }
+      } catch (const std::bad_alloc&) {
+        // What was read of this batch is dropped: the parser must not take
+        // its last piece for the end of the file.
+        batch->outOfMemory = true;
+        pieces = 0;
+        done = true;
+      }
+      batch->pieces.resize(std::min(pieces, batch->pieces.size()));
+      batch->last = done;
+      input_.filled();
+    }
+  }
+
+  void parse() {
+    EventRecorder recorder;
+    recorder.parser = parser_;
+    recorder.textElements = &textElements_;
+    XML_SetUserData(parser_, &recorder);
+    XML_SetElementHandler(parser_, recordStart, recordEnd);
+    XML_SetCharacterDataHandler(parser_, recordText);
+    EventBatch* out = startBatch(recorder);
+    for (bool done = false; !done && out != nullptr;) {
+      const InputBatch& input = input_.next();
+      for (size_t i = 0; i < input.pieces.size() && !done && out != nullptr; ++i) {
+        bool final = input.last && i + 1 == input.pieces.size();
+        const std::string& bytes = input.pieces[i];
+        if (XML_Parse(parser_, bytes.data(), static_cast<int>(bytes.size()), final ? XML_TRUE : XML_FALSE) ==
+            XML_STATUS_ERROR) {
+          out->outOfMemory = recorder.outOfMemory;
+          out->error = parserError(XML_GetErrorCode(parser_));
+          done = true;
+        }
+        done = done || final;
+        if (done || out->events.size() >= kEventBytes) {
+          out->last = done;
+          events_.filled();
+          out = done ? nullptr : startBatch(recorder);
+        }
+      }
+      if (input.outOfMemory && !done && out != nullptr) {
+        out->outOfMemory = true;
+        out->error = parserError(XML_ERROR_ABORTED);
+        out->last = true;
+        events_.filled();
+        done = true;
+      }
+      input_.consumed();
+    }
+    input_.close();
+  }
+
+  EventBatch* startBatch(EventRecorder& recorder) {
+    EventBatch* batch = events_.slotToFill();
+    if (batch == nullptr) return nullptr;
+    batch->events.clear();
+    batch->last = false;
+    batch->outOfMemory = false;
+    batch->error.clear();
+    recorder.out = &batch->events;
+    recorder.textAt = std::string::npos;
+    return batch;
+  }
+
+  std::string parserError(XML_Error code) const {
+    char message[512];
+    std::snprintf(message, sizeof message, "XML parser error at %ld: %s\n",
+                  static_cast<long>(XML_GetCurrentLineNumber(parser_)), XML_ErrorString(code));
+    return message;
+  }
+
+  std::FILE* file_;
+  XML_Parser parser_;
+  const TextElements textElements_;
+  BatchRing<InputBatch, 8> input_;
+  BatchRing<EventBatch, 8> events_;
+  std::thread reader_;   // these two last: they start once the rings exist
+  std::thread parsing_;
+};
+
+// Runs the records of one batch through the loader's callbacks, as expat
+// would have called them; stops when a callback aborts the load.
+void replayEvents(CacheDatabase& database, const std::string& events) {
+  static thread_local std::vector<const XML_Char*> attributes;
+  const char* p = events.data();
+  const char* end = p + events.size();
+  while (p < end && !database.loadAborted) {
+    char kind = *p++;
+    if (kind == 'T') {
+      uint32_t length = 0;
+      std::memcpy(&length, p, sizeof length);
+      p += sizeof length;
+      if (database.collectingCharData) onCharacterData(nullptr, p, static_cast<int>(length));
+      p += length;
+    } else if (kind == 'S') {
+      const char* name = p;
+      p += std::strlen(p) + 1;
+      attributes.clear();
+      while (*p != '\0') {
+        attributes.push_back(p);
+        p += std::strlen(p) + 1;
+      }
+      ++p;
+      attributes.push_back(nullptr);
+      onStartElement(nullptr, name, attributes.data());
+    } else {
+      const char* name = p;
+      p += std::strlen(p) + 1;
+      onEndElement(nullptr, name);
+    }
+  }
+}
 
 }  // namespace
 
@@ -1285,38 +1592,38 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
     std::fclose(file);
     return finish(LoadOpenFailed);
   }
-  parser = xmlParser;
   openElements.clear();
   openElementsWithEndRow = 0;
   collectingCharData = true;
+  loadAborted = false;
   contextBit = tables().contextBit(context);
-  XML_SetElementHandler(xmlParser, onStartElement, onEndElement);
-  XML_SetCharacterDataHandler(xmlParser, onCharacterData);
 
-  // The file is read and filtered on a second thread while expat parses.
-  FilteredFileReader reader(file);
-  for (bool done = false; !done && result == LoadOk;) {
-    const FilteredFileReader::Batch& batch = reader.next();
-    for (size_t i = 0; i < batch.pieces.size(); ++i) {
-      done = batch.last && i + 1 == batch.pieces.size();
-      const std::string& bytes = batch.pieces[i];
-      if (XML_Parse(xmlParser, bytes.data(), static_cast<int>(bytes.size()), done ? XML_TRUE : XML_FALSE) ==
-          XML_STATUS_ERROR) {
-        char message[512];
-        std::snprintf(message, sizeof message, "XML parser error at %ld: %s\n",
-                      static_cast<long>(XML_GetCurrentLineNumber(xmlParser)),
-                      XML_ErrorString(XML_GetErrorCode(xmlParser)));
-        lastError_ = fromUtf8(message);
+  {
+    LoadPipeline pipeline(file, xmlParser, *this);
+    for (bool last = false; !last && !loadAborted;) {
+      const EventBatch& batch = pipeline.next();
+      replayEvents(*this, batch.events);
+      if (batch.outOfMemory) recordLoadFailure("Out of memory while loading");
+      if (!batch.error.empty() && !loadAborted) {
+        lastError_ = fromUtf8(batch.error);
         result = LoadParseFailed;
-        break;
       }
+      last = batch.last;
+      pipeline.consumed();
     }
-    reader.release();
+    pipeline.stop();
   }
-  reader.stop();
+  if (loadAborted && result == LoadOk) {
+    // A callback gave up (out of memory): the load ends as a parse failure
+    // at the line the parser had reached.
+    char message[512];
+    std::snprintf(message, sizeof message, "XML parser error at %ld: %s\n",
+                  static_cast<long>(XML_GetCurrentLineNumber(xmlParser)), XML_ErrorString(XML_ERROR_ABORTED));
+    lastError_ = fromUtf8(message);
+    result = LoadParseFailed;
+  }
   std::fclose(file);
   XML_ParserFree(xmlParser);
-  parser = nullptr;
   finishCurrentCache(*this);
 
   if (result == LoadOk && textStoreEnabled_) {

@@ -229,6 +229,53 @@ TEST_F(LoaderTest, EndRowsSeeTheTextSinceTheLastStartTagWhateverTheNesting) {
   }
 }
 
+// A start action of its own may give any element a row in the middle of a
+// load; text of such an element must still reach it.
+std::u16string gExtraText;
+void startCustom(CacheDatabase& database) {
+  GpxElementMap::registerEndRow(database, "wpt", "extra", "%s", GpxTarget(&gExtraText), false);
+}
+
+TEST_F(LoaderTest, RowsAStartActionOfItsOwnRegistersTakeTheirText) {
+  GpxElementMap::registerStartRows();
+  GpxElementMap::registerStartRow("custom", startCustom);
+  gExtraText.clear();
+  ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name><custom/><extra>late row</extra></wpt>")), 1);
+  EXPECT_EQ(gExtraText, u"late row");
+  EXPECT_EQ(cache(0).code, u"GC1");
+}
+
+// Thousands of caches with long texts pass through many batches between the
+// reading, parsing and loading threads; every cache arrives whole and in
+// file order, in both modes.
+TEST_F(LoaderTest, ManyCachesArriveWholeAndInFileOrder) {
+  std::string body;
+  const std::string filler(700, 'x');
+  for (int i = 0; i < 3000; ++i) {
+    std::string n = std::to_string(i);
+    body += "<wpt lat=\"" + n + "\" lon=\"2\"><name>GC" + n + "</name><groundspeak:cache>"
+            "<groundspeak:name>Cache &amp; " + n + "</groundspeak:name>"
+            "<groundspeak:long_description>" + filler + n + "</groundspeak:long_description>"
+            "<groundspeak:log><groundspeak:text>" + filler + "</groundspeak:text>"
+            "<groundspeak:finder>F" + n + "</groundspeak:finder></groundspeak:log></groundspeak:cache></wpt>\n";
+  }
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "long texts skipped" : "long texts kept");
+    database.setSkipLongTexts(skip);
+    ASSERT_EQ(loadText(gpx(body)), 1) << toUtf8(database.lastError());
+    ASSERT_EQ(database.count(), 3000u);
+    for (int i = 0; i < 3000; i += 1) {
+      const Geocache& c = cache(static_cast<size_t>(i));
+      std::u16string n = fromUtf8(std::to_string(i));
+      ASSERT_EQ(c.code, u"GC" + n);
+      ASSERT_EQ(c.name, u"Cache & " + n);
+      ASSERT_EQ(c.latitude, i);
+      ASSERT_EQ(c.longDescription, skip ? u"" : fromUtf8(filler) + n);
+      ASSERT_EQ(c.logs.at(0).finder, u"F" + n);
+    }
+  }
+}
+
 TEST_F(LoaderTest, LogTypeInsideLogDoesNotTouchTheCacheType) {
   ASSERT_EQ(loadText(gpx("<wpt><groundspeak:cache><groundspeak:type>Event Cache</groundspeak:type>"
                          "<groundspeak:log><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
