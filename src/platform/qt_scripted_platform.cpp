@@ -4,30 +4,6 @@
 #include <QDialog>
 #include <QMenu>
 
-DialogResult ScriptedQtPlatform::messageBox(const std::u16string& text, const std::u16string& title,
-                                            MessageIcon icon, MessageButtons buttons) {
-  messages.push_back({text, title, icon, buttons});
-  if (!messageAnswers.empty()) {
-    DialogResult answer = messageAnswers.front();
-    messageAnswers.pop_front();
-    return answer;
-  }
-  return (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel) ? DialogResult::Yes
-                                                                                      : DialogResult::Ok;
-}
-
-std::optional<std::string> ScriptedQtPlatform::openFileDialog(const FileDialogRequest& request) {
-  fileDialogs.push_back(request);
-  if (fileAnswers.empty()) return std::nullopt;
-  auto answer = fileAnswers.front();
-  fileAnswers.pop_front();
-  return answer;
-}
-
-std::optional<std::string> ScriptedQtPlatform::saveFileDialog(const FileDialogRequest& request) {
-  return openFileDialog(request);
-}
-
 int ScriptedQtPlatform::runDialog(QDialog& dialog) {
   dialogTitles.push_back(dialog.windowTitle());
   dialog.setResult(QDialog::Rejected);

@@ -1,11 +1,14 @@
 // A Platform for tests and headless runs: records every message box, file
 // dialog and opened document, and answers from scripted queues (default:
-// the first button, no file chosen).
+// the first button, no file chosen). RecordingPlatformOf lays the same
+// recording over another Platform, so the Qt program's scripted platform
+// answers exactly as this one does.
 #pragma once
 
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -17,17 +20,36 @@ struct ShownMessage {
   MessageButtons buttons;
 };
 
-class RecordingPlatform : public Platform {
+// The answer of a message box with no answer queued: its first button, Yes
+// where it offers one, else Ok.
+DialogResult firstButton(MessageButtons buttons);
+
+template <class PlatformBase>
+class RecordingPlatformOf : public PlatformBase {
  public:
-  DialogResult messageBox(const std::u16string& text, const std::u16string& title,
-                          MessageIcon icon, MessageButtons buttons) override;
-  std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
-  std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
-  void openDocument(const std::string& pathOrUrl) override;
+  DialogResult messageBox(const std::u16string& text, const std::u16string& title, MessageIcon icon,
+                          MessageButtons buttons) override {
+    messages.push_back({text, title, icon, buttons});
+    if (messageAnswers.empty()) return firstButton(buttons);
+    DialogResult answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> openFileDialog(const FileDialogRequest& request) override {
+    fileDialogs.push_back(request);
+    if (fileAnswers.empty()) return std::nullopt;
+    std::optional<std::string> answer = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override {
+    return openFileDialog(request);
+  }
+  void openDocument(const std::string& pathOrUrl) override { openedDocuments.push_back(pathOrUrl); }
   void beginWaitCursor() override { ++waitCursorDepth; ++waitCursorShown; }
   void endWaitCursor() override { --waitCursorDepth; }
-  void raiseInputPanel() override { inputPanelUp = true; }
-  void lowerInputPanel() override { inputPanelUp = false; }
+  void raiseInputPanel() override { inputPanelUp = true; ++inputPanelRaised; }
+  void lowerInputPanel() override { inputPanelUp = false; ++inputPanelLowered; }
 
   std::vector<ShownMessage> messages;
   std::vector<FileDialogRequest> fileDialogs;
@@ -37,4 +59,8 @@ class RecordingPlatform : public Platform {
   int waitCursorDepth = 0;
   int waitCursorShown = 0;
   bool inputPanelUp = false;
+  int inputPanelRaised = 0;
+  int inputPanelLowered = 0;
 };
+
+class RecordingPlatform : public RecordingPlatformOf<Platform> {};
