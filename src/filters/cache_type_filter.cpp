@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cachedb/geocache.h"
+#include "persist/entry_list.h"
 #include "persist/stream.h"
 
 namespace {
@@ -32,34 +33,22 @@ bool CacheTypeFilter::Matches(Geocache& cache) {
 void CacheTypeFilter::Serialize(CStream& stream) {
   CacheFilter::Serialize(stream);
   if (stream.IsWriting()) {
-    stream.Put(kRecordVersion);
-    stream.Put(static_cast<uint32_t>(types_.size()));
-    for (const auto& entry : types_) {
-      stream.Put(kEntryVersion);
-      stream.Put(entry->typeIndex);
-      stream.Put(entry->shown);
-    }
+    writeEntryList(stream, kRecordVersion, types_, [](CStream& out, const TypeEntry& entry) {
+      out.Put(kEntryVersion);
+      out.Put(entry.typeIndex);
+      out.Put(entry.shown);
+    });
     return;
   }
-  types_.clear();
-  int32_t version = 0;
-  stream.Get(version);
-  if (version < kDiscardedVersion) return;
-  int32_t count = 0;
-  stream.GetLong(count);
-  for (int32_t i = 0; i < count; ++i) {
-    auto entry = std::make_unique<TypeEntry>();
+  const int32_t version = readEntryList(stream, kDiscardedVersion, types_, [](CStream& in, TypeEntry& entry) {
     int32_t entryVersion = 0;
-    stream.Get(entryVersion);
-    // The writer never puts a zero version: it is what reading past the end
-    // of the data yields, so a damaged count cannot run on without bound.
-    if (entryVersion == 0) break;
+    in.Get(entryVersion);
     if (entryVersion >= kEntryVersion) {
-      stream.Get(entry->typeIndex);
-      stream.Get(entry->shown);
+      in.Get(entry.typeIndex);
+      in.Get(entry.shown);
     }
-    types_.push_back(std::move(entry));
-  }
+    return entryVersion;
+  });
   if (version == kDiscardedVersion) resetToDefaults();
 }
 
