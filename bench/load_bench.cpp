@@ -154,8 +154,8 @@ void BM_LoadPeakMemory(benchmark::State& state) {
 
 }  // namespace
 
-// The loader reads the file on a second thread: the CPU column counts the
-// whole process, and the times compared are the real ones.
+// A load runs on three threads: the CPU column counts the whole process,
+// and the times compared are the real ones.
 BENCHMARK(BM_BareExpatParse)->Arg(10000)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)
     ->Args({10000, 0})
