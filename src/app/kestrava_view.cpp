@@ -18,6 +18,7 @@
 #include "app/filter_config_commands.h"
 #include "app/image_strips.h"
 #include "app/kestrava_app.h"
+#include "app/my_caches_commands.h"
 #include "app/page_commands.h"
 #include "app/settings_commands.h"
 #include "cachedb/geocache.h"
@@ -394,6 +395,7 @@ void CKestravaView::installCommands() {
   installFilterConfigCommands(*this);
   installCenterCommands(*this);
   installFieldNoteCommands(*this);
+  installMyCachesCommands(*this);
 }
 
 void CKestravaView::setCommandHandler(int id, CommandHandler handler) {
