@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <charconv>
 
 #include "cachedb/cache_database.h"
 #include "cachedb/geocache.h"
@@ -17,7 +17,13 @@ const std::array<std::u16string, kCachePropertyRowCount> kLabels = {
     u"Type",    u"Size",       u"Name",       u"Waypoint",   u"Placed",     u"Coords", u"Country",   u"State",
     u"Difficulty", u"Terrain", u"Short Desc", u"Long Desc", u"Hints",      u"Waypoints", u"Notes"};
 
-std::u16string rating(double value) { return fromUtf8(formatString("%.1f", value)); }
+// One decimal without the user's locale: the pickers' entries and the
+// editor's rows always use a point.
+std::u16string rating(double value) {
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+  return error == std::errc() ? fromUtf8(std::string(buffer, end)) : std::u16string();
+}
 
 // Folds the letters the user id and owner names are typed with (ASCII and
 // Latin-1) so that "ZED" and "zed" compare equal.
@@ -117,7 +123,12 @@ int ratingEntryIndex(double value) {
   return found == entries.end() ? 0 : static_cast<int>(found - entries.begin());
 }
 
-double ratingFromEntry(const std::u16string& entry) { return std::strtod(toUtf8(entry).c_str(), nullptr); }
+double ratingFromEntry(const std::u16string& entry) {
+  const std::string text = toUtf8(entry);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
 
 std::vector<std::u16string> typeAndContainerEntries(TypeOrContainer kind) {
   std::vector<std::u16string> entries;

@@ -631,3 +631,38 @@ TEST_F(MyCachesTest, CachesHiddenByTheFiltersAreNotOffered) {
   runMyCaches();
   EXPECT_EQ(offered, QStringList({"GCB: Bravo", "GCC: Charlie"}));
 }
+
+TEST_F(MyCachesTest, DoubleClicksOpenTheEditorAndTheRowEditorAndPickTheImportEntry) {
+  openThree();
+  addMyCache(u"Mine");
+  auto doubleClick = [](QAbstractItemView& view, const QModelIndex& index) {
+    view.scrollTo(index);
+    const QPoint point = view.visualRect(index).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, point);
+  };
+  platform.script([&](QDialog& d) {
+    auto& dialog = as<CMyCachesDlg>(d);
+    doubleClick(*dialog.list(), dialog.list()->model()->index(0, 0));
+    dialog.importButton()->click();
+    d.reject();
+  });
+  platform.script([&](QDialog& d) {
+    auto& editor = as<CCachePropertiesDlg>(d);
+    doubleClick(*editor.list(), editor.list()->model()->index(kCountryRow, 0));
+    d.reject();
+  });
+  platform.script([](QDialog& d) {
+    as<CLineEditDlg>(d).edit()->setText("Peru");
+    d.accept();
+  });
+  platform.script([&](QDialog& d) {
+    auto& picker = as<CCacheImportDlg>(d);
+    doubleClick(*picker.cacheList(), picker.cacheList()->model()->index(2, 0));
+  });
+  runMyCaches();
+  EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"My Caches", "Mine", "Country", "Import From Cache List"}));
+  ASSERT_EQ(myCaches().count(), 2u);
+  EXPECT_EQ(myCaches().at(0)->country, u"Peru");
+  EXPECT_EQ(myCaches().at(1)->code, u"GCC");
+}
