@@ -666,3 +666,14 @@ TEST_F(MyCachesTest, DoubleClicksOpenTheEditorAndTheRowEditorAndPickTheImportEnt
   EXPECT_EQ(myCaches().at(0)->country, u"Peru");
   EXPECT_EQ(myCaches().at(1)->code, u"GCC");
 }
+
+TEST_F(MyCachesTest, EditWithoutASelectedPropertyOpensNothing) {
+  openThree();
+  Geocache& cache = addMyCache(u"Mine");
+  platform.script([](QDialog& d) {
+    as<CCachePropertiesDlg>(d).editButton()->click();
+    d.reject();
+  });
+  runEditor(cache);
+  EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Mine"}));
+}
