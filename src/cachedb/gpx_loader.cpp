@@ -1421,9 +1421,11 @@ class LoadPipeline {
   }
 
  private:
-  // Event batches are handed over once they hold this much.
-  static constexpr size_t kEventBytes = 1 << 18;
-  static constexpr size_t kPiecesPerBatch = 16;
+  // Event batches are handed over once they hold this much. The rings stay
+  // near a megabyte in all: large enough that the threads seldom wait for
+  // each other, small beside the records of a large file.
+  static constexpr size_t kEventBytes = 1 << 17;
+  static constexpr size_t kPiecesPerBatch = 8;
 
   void read() {
     GpxInputFilter filter;
@@ -1515,8 +1517,8 @@ class LoadPipeline {
   std::FILE* file_;
   XML_Parser parser_;
   const TextElements textElements_;
-  BatchRing<InputBatch, 8> input_;
-  BatchRing<EventBatch, 8> events_;
+  BatchRing<InputBatch, 4> input_;
+  BatchRing<EventBatch, 4> events_;
   std::thread reader_;   // these two last: they start once the rings exist
   std::thread parsing_;
 };
