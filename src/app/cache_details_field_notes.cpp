@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/center_coords_dlg.h"
+#include "app/dialog_widgets.h"
 #include "app/tb_exchange_dlg.h"
 #include "persist/clock.h"
 #include "platform/qt_platform.h"
@@ -17,23 +18,16 @@ namespace {
 // The dialog framework's validation boxes carry the program's name.
 constexpr char16_t kValidationTitle[] = u"Kestrava";
 
-QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* pushButton = new QPushButton(caption, parent);
-  pushButton->setObjectName(name);
-  pushButton->setAutoDefault(false);
-  return pushButton;
-}
-
 }  // namespace
 
 CCacheDetailsFieldNotes::CCacheDetailsFieldNotes(QtPlatform& platform, QWidget* parent)
     : CNonFSDialog(platform, parent),
       type_(new QComboBox(this)),
-      timestamp_(button(this, "Timestamp", "timestamp")),
+      timestamp_(dialogButton(this, "Timestamp", "timestamp")),
       text_(new QPlainTextEdit(this)),
-      travelBugsButton_(button(this, "TBs", "travelBugs")),
-      actualCoords_(button(this, "Actual Coords", "actualCoords")),
-      deleteNote_(button(this, "Delete Note", "deleteNote")) {
+      travelBugsButton_(dialogButton(this, "TBs", "travelBugs")),
+      actualCoords_(dialogButton(this, "Actual Coords", "actualCoords")),
+      deleteNote_(dialogButton(this, "Delete Note", "deleteNote")) {
   setWindowTitle("Field Notes");
   type_->setObjectName("type");
   type_->addItems({"Found It", "Did Not Find It", "Write A Note", "Archive It"});

@@ -10,6 +10,7 @@
 
 #include "app/center_coords_dlg.h"
 #include "app/date_picker_dlg.h"
+#include "app/dialog_widgets.h"
 #include "app/line_edit_dlg.h"
 #include "app/my_cache_editing.h"
 #include "app/picker_dlgs.h"
@@ -24,13 +25,6 @@ namespace {
 
 constexpr int kRowRole = Qt::UserRole;
 
-QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* pushButton = new QPushButton(caption, parent);
-  pushButton->setObjectName(name);
-  pushButton->setAutoDefault(false);
-  return pushButton;
-}
-
 }  // namespace
 
 CCachePropertiesDlg::CCachePropertiesDlg(QtPlatform& platform, Geocache& cache, const CachePageGenerator& generator,
@@ -40,15 +34,11 @@ CCachePropertiesDlg::CCachePropertiesDlg(QtPlatform& platform, Geocache& cache, 
       generator_(generator),
       database_(database),
       list_(new QTreeWidget(this)),
-      edit_(button(this, "Edit", "edit")),
-      preview_(button(this, "Preview Cache Page", "preview")) {
+      edit_(dialogButton(this, "Edit", "edit")),
+      preview_(dialogButton(this, "Preview Cache Page", "preview")) {
   setWindowTitle("Cache Properties");
   list_->setObjectName("properties");
-  list_->setRootIsDecorated(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setAllColumnsShowFocus(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  makeReportList(*list_);
   list_->setSortingEnabled(false);
   list_->header()->setSectionsClickable(false);
   list_->setMinimumSize(250, 240);

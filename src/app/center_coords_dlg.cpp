@@ -9,6 +9,7 @@
 
 #include "app/dialog_field_boxes.h"
 #include "app/dialog_fields.h"
+#include "app/dialog_widgets.h"
 #include "app/project_wpt_dlg.h"
 #include "app/waypoints_dlg.h"
 #include "personal/waypoint_list.h"
@@ -33,13 +34,6 @@ QLineEdit* numberBox(QWidget* parent, const char* name, int width) {
   return box;
 }
 
-QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* pushButton = new QPushButton(caption, parent);
-  pushButton->setObjectName(name);
-  pushButton->setAutoDefault(false);
-  return pushButton;
-}
-
 }  // namespace
 
 CCenterCoordsDlg::CCenterCoordsDlg(QtPlatform& platform, QWidget* parent)
@@ -50,9 +44,9 @@ CCenterCoordsDlg::CCenterCoordsDlg(QtPlatform& platform, QWidget* parent)
       lonLetter_(new QComboBox(this)),
       lonDegrees_(numberBox(this, "lonDegrees", 50)),
       lonMinutes_(numberBox(this, "lonMinutes", 80)),
-      project_(button(this, "Project", "project")),
-      bookmarks_(button(this, "Bookmarks", "bookmarks")),
-      ok_(button(this, "OK", "ok")) {
+      project_(dialogButton(this, "Project", "project")),
+      bookmarks_(dialogButton(this, "Bookmarks", "bookmarks")),
+      ok_(dialogButton(this, "OK", "ok")) {
   setWindowTitle("Center Coordinates");
   latLetter_->setObjectName("latLetter");
   latLetter_->addItems({"N", "S"});

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/dialog_widgets.h"
 #include "app/image_strips.h"
 #include "cachedb/gpx_file_statistics.h"
 #include "persist/text_util.h"
@@ -20,11 +21,7 @@ CGpxFileInfoDlg::CGpxFileInfoDlg(QtPlatform& platform, CacheDatabase& database, 
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowTitle("GPX File Info");
   list_->setObjectName("counts");
-  list_->setRootIsDecorated(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setAllColumnsShowFocus(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  makeReportList(*list_);
   list_->setIconSize(QSize(12, 12));
   list_->setColumnCount(2);
   list_->setHeaderLabels({"Type", "Count"});

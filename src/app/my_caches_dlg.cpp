@@ -10,6 +10,7 @@
 
 #include "app/cache_import_dlg.h"
 #include "app/cache_properties_dlg.h"
+#include "app/dialog_widgets.h"
 #include "app/image_strips.h"
 #include "app/my_cache_editing.h"
 #include "cachedb/geocache.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr int kCacheRole = Qt::UserRole;
-
-QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* pushButton = new QPushButton(caption, parent);
-  pushButton->setObjectName(name);
-  pushButton->setAutoDefault(false);
-  return pushButton;
-}
 
 Geocache* cacheOf(const QTreeWidgetItem* row) { return static_cast<Geocache*>(row->data(0, kCacheRole).value<void*>()); }
 
@@ -39,17 +33,13 @@ CMyCachesDlg::CMyCachesDlg(QtPlatform& platform, MyCacheList& caches, CacheDatab
       database_(database),
       generator_(generator),
       list_(new QTreeWidget(this)),
-      new_(button(this, "New", "new")),
-      edit_(button(this, "Edit", "edit")),
-      delete_(button(this, "Delete", "delete")),
-      import_(button(this, "Import", "import")) {
+      new_(dialogButton(this, "New", "new")),
+      edit_(dialogButton(this, "Edit", "edit")),
+      delete_(dialogButton(this, "Delete", "delete")),
+      import_(dialogButton(this, "Import", "import")) {
   setWindowTitle("My Caches");
   list_->setObjectName("caches");
-  list_->setRootIsDecorated(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setAllColumnsShowFocus(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  makeReportList(*list_);
   list_->setIconSize(QSize(12, 12));
   list_->header()->setSectionsClickable(true);
   list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -11,6 +11,7 @@
 
 #include "app/dialog_field_boxes.h"
 #include "app/dialog_fields.h"
+#include "app/dialog_widgets.h"
 #include "app/image_strips.h"
 #include "cachelist/cache_list_model.h"
 #include "personal/my_travel_bug_list.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr int kEntryRole = Qt::UserRole;
-
-QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* pushButton = new QPushButton(caption, parent);
-  pushButton->setObjectName(name);
-  pushButton->setAutoDefault(false);
-  return pushButton;
-}
 
 QLineEdit* textBox(QWidget* parent, const char* name, int maxLength) {
   auto* box = new QLineEdit(parent);
@@ -65,7 +59,7 @@ CTBInfoDlg::CTBInfoDlg(QtPlatform& platform, MyTravelBug& entry, QWidget* parent
       reference_(textBox(this, "reference", kTravelBugReferenceLimit)),
       name_(textBox(this, "name", kTravelBugNameLimit)),
       location_(textBox(this, "location", 0)),
-      ok_(button(this, "OK", "ok")) {
+      ok_(dialogButton(this, "OK", "ok")) {
   setWindowTitle("Travel Bug Info");
   location_->setReadOnly(true);
   ok_->setAutoDefault(true);
@@ -111,16 +105,12 @@ CMyTravelBugsDlg::CMyTravelBugsDlg(QtPlatform& platform, MyTravelBugList& travel
     : CNonFSDialog(platform, parent),
       travelBugs_(travelBugs),
       list_(new QTreeWidget(this)),
-      add_(button(this, "Add", "add")),
-      edit_(button(this, "Edit", "edit")),
-      remove_(button(this, "Remove", "remove")) {
+      add_(dialogButton(this, "Add", "add")),
+      edit_(dialogButton(this, "Edit", "edit")),
+      remove_(dialogButton(this, "Remove", "remove")) {
   setWindowTitle("My Travel Bugs");
   list_->setObjectName("travelBugs");
-  list_->setRootIsDecorated(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setAllColumnsShowFocus(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  makeReportList(*list_);
   list_->setIconSize(QSize(16, 16));
   list_->setHeaderLabels({"Ref", "Serial", "Name", "Location"});
   list_->header()->setSectionsClickable(true);

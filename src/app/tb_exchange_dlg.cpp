@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/dialog_widgets.h"
 #include "cachedb/geocache.h"
 #include "personal/my_travel_bug_list.h"
 #include "platform/qt_platform.h"
@@ -13,13 +14,6 @@
 namespace {
 
 constexpr int kRecordRole = Qt::UserRole;
-
-QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* pushButton = new QPushButton(caption, parent);
-  pushButton->setObjectName(name);
-  pushButton->setAutoDefault(false);
-  return pushButton;
-}
 
 QListWidget* listBox(QWidget* parent, const char* name) {
   auto* list = new QListWidget(parent);
@@ -56,9 +50,9 @@ CTBExchangeDlg::CTBExchangeDlg(QtPlatform& platform, Geocache& cache, MyTravelBu
       travelBugs_(travelBugs),
       log_(log),
       inCache_(listBox(this, "inCache")),
-      grab_(button(this, "Grab TB From Cache", "grab")),
+      grab_(dialogButton(this, "Grab TB From Cache", "grab")),
       inventory_(listBox(this, "inventory")),
-      put_(button(this, "Put My TB Into Cache", "put")) {
+      put_(dialogButton(this, "Put My TB Into Cache", "put")) {
   setWindowTitle("Travel Bugs");
   auto* layout = new QGridLayout(this);
   layout->addWidget(new QLabel("TBs In Cache", this), 0, 0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/dialog_widgets.h"
 #include "app/image_strips.h"
 #include "app/wpt_properties_dlg.h"
 #include "cachedb/cache_database.h"
@@ -18,13 +19,6 @@
 namespace {
 
 constexpr int kWaypointRole = Qt::UserRole;
-
-QPushButton* button(QWidget* parent, const char* caption, const char* name) {
-  auto* pushButton = new QPushButton(caption, parent);
-  pushButton->setObjectName(name);
-  pushButton->setAutoDefault(false);
-  return pushButton;
-}
 
 QString oneLine(const std::u16string& text) {
   QString line = toQString(text);
@@ -39,19 +33,15 @@ CWaypointsDlg::CWaypointsDlg(QtPlatform& platform, WaypointList& waypoints, bool
       waypoints_(waypoints),
       bookmarkMode_(bookmarkMode),
       list_(new QTreeWidget(this)),
-      new_(button(this, "New", "new")),
-      edit_(button(this, "Edit", "edit")),
-      delete_(button(this, "Delete", "delete")),
-      import_(button(this, "Import", "import")),
-      select_(button(this, "Select", "select")) {
+      new_(dialogButton(this, "New", "new")),
+      edit_(dialogButton(this, "Edit", "edit")),
+      delete_(dialogButton(this, "Delete", "delete")),
+      import_(dialogButton(this, "Import", "import")),
+      select_(dialogButton(this, "Select", "select")) {
   setWindowTitle("Waypoints");
   select_->setEnabled(false);
   list_->setObjectName("waypoints");
-  list_->setRootIsDecorated(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setAllColumnsShowFocus(true);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  makeReportList(*list_);
   list_->setIconSize(QSize(12, 12));
   list_->setHeaderLabels({"Name", "Comment"});
   list_->header()->setSectionsClickable(true);
