@@ -10,14 +10,16 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -1394,17 +1396,23 @@ void XMLCALL recordText(void* data, const XML_Char* text, int length) {
 
 // Loads run on three threads: one reads the file and filters its bytes,
 // one runs expat over them and records what it reports, and the caller's
-// replays the records through the loader's callbacks. Each stage works on
+// own thread replays the records through the loader's callbacks. Each stage works on
 // the next batch while the following one takes the last, so a load takes
 // little more than expat alone.
 class LoadPipeline {
  public:
+  // Throws std::system_error when a thread cannot be started; nothing is
+  // left running then.
   LoadPipeline(std::FILE* file, XML_Parser parser, const CacheDatabase& database)
-      : file_(file),
-        parser_(parser),
-        textElements_(database),
-        reader_([this] { read(); }),
-        parsing_([this] { parse(); }) {}
+      : file_(file), parser_(parser), textElements_(database) {
+    try {
+      reader_ = std::thread([this] { read(); });
+      parsing_ = std::thread([this] { parse(); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
   ~LoadPipeline() { stop(); }
   LoadPipeline(const LoadPipeline&) = delete;
   LoadPipeline& operator=(const LoadPipeline&) = delete;
@@ -1451,7 +1459,7 @@ class LoadPipeline {
         pieces = 0;
         done = true;
       }
-      batch->pieces.resize(std::min(pieces, batch->pieces.size()));
+      batch->pieces.resize(pieces);
       batch->last = done;
       input_.filled();
     }
@@ -1519,7 +1527,7 @@ class LoadPipeline {
   const TextElements textElements_;
   BatchRing<InputBatch, 4> input_;
   BatchRing<EventBatch, 4> events_;
-  std::thread reader_;   // these two last: they start once the rings exist
+  std::thread reader_;
   std::thread parsing_;
 };
 
@@ -1541,12 +1549,14 @@ void replayEvents(CacheDatabase& database, const std::string& events) {
       const char* name = p;
       p += std::strlen(p) + 1;
       attributes.clear();
-      while (*p != '\0') {
-        attributes.push_back(p);
-        p += std::strlen(p) + 1;
+      try {
+        for (; *p != '\0'; p += std::strlen(p) + 1) attributes.push_back(p);
+        attributes.push_back(nullptr);
+      } catch (const std::bad_alloc&) {
+        handleFailure(database, "Out of memory while loading");
+        return;
       }
       ++p;
-      attributes.push_back(nullptr);
       onStartElement(nullptr, name, attributes.data());
     } else {
       const char* name = p;
@@ -1600,21 +1610,28 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   loadAborted = false;
   contextBit = tables().contextBit(context);
 
-  {
-    LoadPipeline pipeline(file, xmlParser, *this);
-    for (bool last = false; !last && !loadAborted;) {
-      const EventBatch& batch = pipeline.next();
-      replayEvents(*this, batch.events);
-      if (batch.outOfMemory) recordLoadFailure("Out of memory while loading");
-      if (!batch.error.empty() && !loadAborted) {
-        lastError_ = fromUtf8(batch.error);
-        result = LoadParseFailed;
-      }
-      last = batch.last;
-      pipeline.consumed();
-    }
-    pipeline.stop();
+  std::optional<LoadPipeline> pipeline;
+  try {
+    pipeline.emplace(file, xmlParser, *this);
+  } catch (const std::system_error&) {
+    // The system has no thread to spare: like a parser that cannot be made.
+    lastError_ = u"Cannot create XML Parser\n";
+    XML_ParserFree(xmlParser);
+    std::fclose(file);
+    return finish(LoadOpenFailed);
   }
+  for (bool last = false; !last && !loadAborted;) {
+    const EventBatch& batch = pipeline->next();
+    replayEvents(*this, batch.events);
+    if (batch.outOfMemory) recordLoadFailure("Out of memory while loading");
+    if (!batch.error.empty() && !loadAborted) {
+      lastError_ = fromUtf8(batch.error);
+      result = LoadParseFailed;
+    }
+    last = batch.last;
+    pipeline->consumed();
+  }
+  pipeline.reset();
   if (loadAborted && result == LoadOk) {
     // A callback gave up (out of memory): the load ends as a parse failure
     // at the line the parser had reached.
