@@ -114,7 +114,10 @@ CacheListModel::Options readOnlyOptions(const SessionArgs& args, CliSession::Tex
 
 void endProcess(int status) {
   // Output that cannot be written is a failure, not a success.
-  if (std::fflush(stdout) != 0 && status == 0) status = 2;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("The output could not be written.\n", stderr);
+    if (status == 0) status = 2;
+  }
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -165,6 +165,19 @@ TEST_F(CliCommandsTest, ListReportsWhyNothingIsListed) {
   }
 }
 
+// A listing that cannot be written (a full disk) ends as a failure, not as
+// a success with nothing printed.
+TEST_F(CliCommandsTest, ListThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string command =
+      quoted(kProgram) + " list " + quoted(kSmallGpx) + " >/dev/full 2>" + quoted(temp.file("err"));
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(readFileBytes(temp.file("err")), "The output could not be written.\n");
+  EXPECT_EQ(run({"list", kSmallGpx}).status, 0);
+}
+
 TEST_F(CliCommandsTest, ListWithADamagedSettingsFileUsesDefaultsAndWritesNothing) {
   const std::string settings = userSettings();
   std::string bytes = readFileBytes(settings);
