@@ -2,6 +2,10 @@
 // window on a scripted platform in a temporary program folder.
 #pragma once
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -63,6 +67,21 @@ inline std::vector<TestCache> threeCaches() {
   return {{"GCB", "Bravo", "Zed", 2.0, 0.0, 2, false},
           {"GCA", "Alpha", "zed", 0.5, 0.0, 1, true},
           {"GCC", "Charlie", "Zed", 1.0, 0.0, 3, false}};
+}
+
+// A menu script that picks the action with this caption.
+inline ScriptedQtPlatform::MenuScript choose(const QString& caption) {
+  return [caption](QMenu& menu) -> QAction* {
+    for (QAction* action : menu.actions())
+      if (action->text() == caption) return action;
+    return nullptr;
+  };
+}
+
+// A right click (the context menu request) on the list at `point`.
+inline void rightClick(CKestravaView& view, QPoint point) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
+  QApplication::sendEvent(view.viewport(), &event);
 }
 
 class WindowTest : public ::testing::Test {

@@ -12,24 +12,6 @@
 #include "cachedb/geocache.h"
 #include "filters/cache_lists_filter.h"
 
-namespace {
-
-// A menu script that picks the action with this caption.
-ScriptedQtPlatform::MenuScript choose(const QString& caption) {
-  return [caption](QMenu& menu) -> QAction* {
-    for (QAction* action : menu.actions())
-      if (action->text() == caption) return action;
-    return nullptr;
-  };
-}
-
-void rightClick(CKestravaView& view, QPoint point) {
-  QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
-  QApplication::sendEvent(view.viewport(), &event);
-}
-
-}  // namespace
-
 TEST_F(WindowTest, LoadedCachesAreListedByDistance) {
   CKestravaView& view = openThree();
   EXPECT_EQ(column(view, section(view, kWaypointColumn)), QStringList({"GCA", "GCC", "GCB"}));

@@ -16,19 +16,6 @@
 
 namespace {
 
-ScriptedQtPlatform::MenuScript choose(const QString& caption) {
-  return [caption](QMenu& menu) -> QAction* {
-    for (QAction* action : menu.actions())
-      if (action->text() == caption) return action;
-    return nullptr;
-  };
-}
-
-void rightClick(CKestravaView& view, QPoint point) {
-  QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
-  QApplication::sendEvent(view.viewport(), &event);
-}
-
 // The cache listed in the first row (GCA, the nearest).
 Geocache& firstRowCache(CKestravaView& view) { return *view.model().rows()[0].cache; }
 
