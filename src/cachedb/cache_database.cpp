@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "cachedb/gpx_element_map.h"
 #include "persist/base_exception.h"
@@ -34,6 +36,7 @@ CacheDatabase::CacheDatabase() {
 }
 
 CacheDatabase::~CacheDatabase() {
+  clearAdditionalWaypoints();
   caches.clear();
   if (textStore != nullptr) std::fclose(textStore);
   if (activeDatabasePointer == this) {
@@ -125,4 +128,74 @@ void CacheDatabase::appendToTextStore(const std::string& bytes) {
   textStoreAtEnd = true;
   std::fwrite(bytes.data(), 1, bytes.size(), textStore);
   textStoreSize += static_cast<int64_t>(bytes.size());
+}
+
+// ------------------------------------------------------ additional waypoints
+
+namespace {
+
+// Pocket query codes are a two-letter prefix and the cache's own characters.
+constexpr size_t kCodePrefixLength = 2;
+
+std::u16string_view codeSuffix(std::u16string_view code) {
+  return code.size() > kCodePrefixLength ? code.substr(kCodePrefixLength) : std::u16string_view();
+}
+
+}  // namespace
+
+void CacheDatabase::clearAdditionalWaypoints() {
+  additionalWaypoints_.clear();
+  additionalWaypoints_.shrink_to_fit();
+  waypointGroups_.clear();
+  orphanWaypoints_ = 0;
+}
+
+void CacheDatabase::setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypoints) {
+  clearAdditionalWaypoints();
+  // Two probes per waypoint into maps built once: O(caches + waypoints).
+  std::unordered_map<std::u16string_view, size_t> byCode;
+  std::unordered_map<std::u16string_view, size_t> bySuffix;
+  byCode.reserve(caches.size());
+  bySuffix.reserve(caches.size());
+  for (size_t i = 0; i < caches.size(); ++i) {
+    byCode.try_emplace(caches[i]->code, i);
+    std::u16string_view suffix = codeSuffix(caches[i]->code);
+    if (!suffix.empty()) bySuffix.try_emplace(suffix, i);
+  }
+  constexpr size_t kOrphan = static_cast<size_t>(-1);
+  std::vector<size_t> parentOrder(waypoints.size(), kOrphan);
+  for (size_t i = 0; i < waypoints.size(); ++i) {
+    AdditionalWaypoint& waypoint = waypoints[i];
+    // A waypoint that names its parent belongs to that cache only: another
+    // with the same suffix (GC1234 and OC1234) is not it.
+    if (!waypoint.parentCode.empty()) {
+      if (auto named = byCode.find(waypoint.parentCode); named != byCode.end()) parentOrder[i] = named->second;
+    } else if (auto bySuffixMatch = bySuffix.find(codeSuffix(waypoint.code)); bySuffixMatch != bySuffix.end()) {
+      parentOrder[i] = bySuffixMatch->second;
+    }
+    waypoint.parentCode = std::u16string();
+    waypoint.parent = parentOrder[i] == kOrphan ? nullptr : caches[parentOrder[i]].get();
+  }
+  // Grouped by the parent's place in the file, each group in file order.
+  std::vector<uint32_t> order(waypoints.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&parentOrder](uint32_t a, uint32_t b) { return parentOrder[a] < parentOrder[b]; });
+  additionalWaypoints_.reserve(waypoints.size());
+  for (uint32_t index : order) {
+    AdditionalWaypoint& waypoint = waypoints[index];
+    if (waypoint.parent == nullptr) {
+      ++orphanWaypoints_;
+    } else {
+      auto group = waypointGroups_.try_emplace(waypoint.parent, static_cast<uint32_t>(additionalWaypoints_.size()), 0u);
+      ++group.first->second.second;
+    }
+    additionalWaypoints_.push_back(std::move(waypoint));
+  }
+}
+
+std::span<const AdditionalWaypoint> CacheDatabase::additionalWaypointsOf(const Geocache& cache) const {
+  auto group = waypointGroups_.find(&cache);
+  if (group == waypointGroups_.end()) return {};
+  return std::span<const AdditionalWaypoint>(additionalWaypoints_).subspan(group->second.first, group->second.second);
 }

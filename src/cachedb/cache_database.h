@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "cachedb/additional_waypoint.h"
 #include "cachedb/geocache.h"
 #include "persist/date_record.h"
 
@@ -64,6 +68,21 @@ class CacheDatabase {
   // a reference; `stored` is the field's stored flag.
   std::u16string resolveText(const std::u16string& text, bool stored);
 
+  // Joins the waypoints to the caches loaded now and keeps them, replacing
+  // any joined before. A waypoint that names its parent (parentCode) belongs
+  // to the cache with that code; one that names none, to the cache whose code
+  // has the same characters after the two-letter prefix ("PK1234" and
+  // "GC1234"; the first such cache in file order). A waypoint whose parent is
+  // not loaded is an orphan, kept and counted. A load empties them with the
+  // caches.
+  void setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypoints);
+  // Grouped by parent in cache order, each group in file order; orphans last.
+  const std::vector<AdditionalWaypoint>& additionalWaypoints() const { return additionalWaypoints_; }
+  // The waypoints of one cache, in file order; empty when it has none.
+  std::span<const AdditionalWaypoint> additionalWaypointsOf(const Geocache& cache) const;
+  size_t orphanWaypointCount() const { return orphanWaypoints_; }
+  void clearAdditionalWaypoints();
+
   static CacheDatabase* activeDatabase();
   static void setActiveDatabase(CacheDatabase* database);
 
@@ -108,4 +127,10 @@ class CacheDatabase {
   bool textStoreAtEnd = true;          // the store's position is its end
   bool textStoreFailureLogged = false; // the store could not be created
   LoadObserver* loadObserver_ = nullptr;
+
+ private:
+  std::vector<AdditionalWaypoint> additionalWaypoints_;
+  // Where each cache's group starts in additionalWaypoints_, and its size.
+  std::unordered_map<const Geocache*, std::pair<uint32_t, uint32_t>> waypointGroups_;
+  size_t orphanWaypoints_ = 0;
 };

@@ -265,6 +265,7 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   attributeOpen = false;
   currentAttributes.clear();
   gpxTime = DateRecord{};
+  clearAdditionalWaypoints();
   caches.clear();
   if (GpxElementMap::startRows().empty()) GpxElementMap::registerStartRows();
   GpxElementMap::clearTargets();
