@@ -18,6 +18,8 @@ constexpr int kDisabledImage = 20;
 GpxFileStatistics countGpxFile(CacheDatabase& database) {
   GpxFileStatistics counts;
   counts.caches = static_cast<int64_t>(database.caches.size());
+  counts.additionalWaypoints = static_cast<int64_t>(database.additionalWaypoints().size());
+  counts.orphanWaypoints = static_cast<int64_t>(database.orphanWaypointCount());
   for (const auto& cache : database.caches) {
     counts.travelBugs += static_cast<int64_t>(cache->travelBugs.size());
     const int type = cache->typeIndex();
@@ -40,6 +42,7 @@ std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const
   addCount(kFileImage, gpxPath, counts.caches);
   rows.push_back({kHeadingImage, u"--- Statistics ---", u""});
   addCount(kTravelBugImage, u"Travel Bugs", counts.travelBugs);
+  addCount(kHeadingImage, u"Additional Waypoints", counts.additionalWaypoints);
   for (int type = 0; type < GpxFileStatistics::kTypeCount; ++type)
     addCount(cache_tables::typeImage(type), cache_tables::typeStatisticsLabel(type), counts.byType[type]);
   rows.push_back({kHeadingImage, u"--- Other ---", u""});
@@ -47,5 +50,6 @@ std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const
   addCount(kFileImage, u"Field Notes", counts.fieldNotes);
   addCount(kArchivedImage, u"Archived Caches", counts.archived);
   addCount(kDisabledImage, u"Disabled Caches", counts.disabled);
+  addCount(kHeadingImage, u"Waypoints Without Cache", counts.orphanWaypoints);
   return rows;
 }

@@ -16,6 +16,8 @@ struct GpxFileStatistics {
 
   int64_t caches = 0;
   int64_t travelBugs = 0;        // every entry of every cache's travelBugs
+  int64_t additionalWaypoints = 0;  // joined to a cache or not
+  int64_t orphanWaypoints = 0;      // whose cache is not loaded
   int64_t byType[kTypeCount] = {};  // by typeIndex()
   int64_t found = 0;             // non-empty symbol, whatever the note says
   int64_t fieldNotes = 0;

@@ -58,11 +58,18 @@ TEST(GpxFileStatisticsTest, EveryRowAppearsInItsOrderWithItsImageAndCount) {
   database.caches[4]->available = false;
   database.caches[5]->available = false;
   for (auto& cache : database.caches) cache->visible = false;  // filters hide them all
+  database.caches[0]->code = u"GC0001";
+  std::vector<AdditionalWaypoint> waypoints(3);
+  waypoints[0].code = u"PK0001";
+  waypoints[1].code = u"S10001";
+  waypoints[2].code = u"PKZZZZ";  // its cache is not loaded
+  database.setAdditionalWaypoints(std::move(waypoints));
 
   EXPECT_EQ(gpxFileInfoRows(u"all.gpx", countGpxFile(database)),
             (Rows{{12, u"all.gpx", u"11"},
                   {11, u"--- Statistics ---", u""},
                   {10, u"Travel Bugs", u"3"},
+                  {11, u"Additional Waypoints", u"3"},
                   {0, u"Traditional", u"1"},
                   {1, u"Multi", u"1"},
                   {2, u"Virtual", u"1"},
@@ -77,7 +84,8 @@ TEST(GpxFileStatisticsTest, EveryRowAppearsInItsOrderWithItsImageAndCount) {
                   {17, u"Found Caches", u"1"},
                   {12, u"Field Notes", u"1"},
                   {19, u"Archived Caches", u"1"},
-                  {20, u"Disabled Caches", u"2"}}));
+                  {20, u"Disabled Caches", u"2"},
+                  {11, u"Waypoints Without Cache", u"1"}}));
 }
 
 // Today's spellings count under their own rows, after the first ten types,

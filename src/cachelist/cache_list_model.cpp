@@ -159,6 +159,7 @@ void CacheListModel::runLoad(PendingLoad& load, LoadObserver* observer) const {
   load.result = result;
   load.error = database.lastError();
   if (result != CacheDatabase::LoadOk) return;
+  loadCompanionWaypoints(load);
   prepareLoadedCaches(database);
   load.rows = buildRows(database);
   const int distance = columnIndexOf(kDistanceHeader);
@@ -184,7 +185,25 @@ int CacheListModel::finishLoad(PendingLoad& load) {
   return load.result;
 }
 
+void CacheListModel::loadCompanionWaypoints(PendingLoad& load) {
+  load.waypointPath = findCompanionWaypointFile(load.path);
+  if (load.waypointPath.empty()) return;
+  std::vector<AdditionalWaypoint> waypoints;
+  if (readAdditionalWaypoints(load.waypointPath, waypoints, load.waypointError) != CacheDatabase::LoadOk) {
+    CBaseException failure;
+    failure.source = u"CacheListModel::loadGpx()";
+    failure.message = u"Waypoint file " + fileNameToUtf16(load.waypointPath) + u": " + load.waypointError;
+    failure.Log();
+  }
+  load.database->setAdditionalWaypoints(std::move(waypoints));
+}
+
 void CacheListModel::reportLoad(const PendingLoad& load) {
+  if (load.result == CacheDatabase::LoadOk && !load.waypointError.empty()) {
+    platform_.messageBox(u"The caches are loaded, but the waypoint file " + fileNameToUtf16(load.waypointPath) +
+                             u" could not be read whole:\n" + load.waypointError,
+                         u"Malformed Waypoint File", MessageIcon::Exclamation, MessageButtons::Ok);
+  }
   switch (load.result) {
     case CacheDatabase::LoadOk: reportEmptyList(); break;
     case CacheDatabase::LoadOpenFailed:

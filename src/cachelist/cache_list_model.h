@@ -113,6 +113,10 @@ class CacheListModel {
     // LoadOpenFailed, LoadOk, LoadParseFailed or LoadCancelled.
     int result = CacheDatabase::LoadOpenFailed;
     std::u16string error;
+    // The companion waypoint file read with the caches ("" when none), and
+    // its failure; the caches load all the same.
+    std::string waypointPath;
+    std::u16string waypointError;
     // The auto-reload file as it was before the load; a cancelled load puts
     // it back.
     std::optional<std::string> defaultGpxFileBytes;
@@ -127,7 +131,8 @@ class CacheListModel {
   // database with this model's text options.
   std::unique_ptr<PendingLoad> beginLoad(const std::string& path);
   // On any thread: reads the file into the pending database and, when it
-  // loads, attaches notes, reconciles travel bugs, marks ignored caches,
+  // loads, joins the additional waypoints of its companion waypoint file
+  // (companionWaypointPaths) to its caches, attaches notes, reconciles travel bugs, marks ignored caches,
   // computes distances and builds the rows sorted by distance, all in the
   // new database. It reads this model's notes, lists, filters, centre and
   // columns and changes none of them: meanwhile the owning thread may paint
@@ -139,7 +144,8 @@ class CacheListModel {
   // Returns the load's result; shows nothing.
   int finishLoad(PendingLoad& load);
   // On the owning thread: the message of a failed load, or the message of a
-  // loaded file that lists no cache.
+  // loaded file that lists no cache; before that, once, the failure of its
+  // waypoint file.
   void reportLoad(const PendingLoad& load);
   // On the owning thread, instead of finishLoad for a cancelled load: puts
   // the auto-reload file back, so everything is as before the load.
@@ -245,6 +251,10 @@ class CacheListModel {
   SettingsItems settingsItems();
   // Notes, travel bugs, ignored marks and distances of freshly loaded caches.
   void prepareLoadedCaches(CacheDatabase& database) const;
+  // Reads the companion waypoint file of a loaded file, if there is one, and
+  // joins its waypoints to the new caches; a failure is logged and kept for
+  // reportLoad.
+  static void loadCompanionWaypoints(PendingLoad& load);
   // The rows of the caches the filters pass, in database order.
   std::vector<ListRow> buildRows(CacheDatabase& database) const;
   static void sortRows(std::vector<ListRow>& rows, const ListColumn& column);

@@ -14,6 +14,7 @@
 #include "fieldnotes/field_note_store.h"
 #include "fieldnotes/field_notes_report_options.h"
 #include "geo/coordinate.h"
+#include "geo/geodesy.h"
 #include "pages/log_rendering.h"
 #include "pages/page_text.h"
 #include "persist/base_exception.h"
@@ -51,6 +52,7 @@ enum class Placeholder {
   ReportCoords,
   ReportEntry,
   Attributes,
+  AdditionalWaypoints,
 };
 
 struct PlaceholderName {
@@ -59,7 +61,7 @@ struct PlaceholderName {
 };
 
 // Tried in this order at every "#"; the first one standing there wins.
-constexpr std::array<PlaceholderName, 25> kPlaceholders{{
+constexpr std::array<PlaceholderName, 26> kPlaceholders{{
     {"###WAYPOINT###", Placeholder::Waypoint},
     {"###CACHE_TYPE###", Placeholder::CacheType},
     {"###CACHE_NAME###", Placeholder::CacheName},
@@ -85,6 +87,7 @@ constexpr std::array<PlaceholderName, 25> kPlaceholders{{
     {"###REPORT_COORDS###", Placeholder::ReportCoords},
     {"###REPORT_ENTRY###", Placeholder::ReportEntry},
     {"###ATTRIBUTES###", Placeholder::Attributes},
+    {"###ADDITIONAL_WAYPOINTS###", Placeholder::AdditionalWaypoints},
 }};
 
 // A record text, escaped: it is data, never markup.
@@ -162,6 +165,43 @@ std::string attributeImages(const Geocache& cache) {
   return out;
 }
 
+// Metres up to a kilometre, else kilometres: a cache's own waypoints are
+// mostly a short walk away.
+std::string waypointDistanceText(double metres) {
+  return metres < 1000 ? formatString("%.0f m", metres) : formatString("%.2f km", metres / 1000);
+}
+
+// A table of the cache's additional waypoints, one row each in file order,
+// with distance and bearing from the cache; nothing for a cache without.
+std::string additionalWaypointsTable(const CacheDatabase& database, const Geocache& cache) {
+  std::span<const AdditionalWaypoint> waypoints = database.additionalWaypointsOf(cache);
+  if (waypoints.empty()) return {};
+  std::string out =
+      "<table class=\"waypoints\">\n<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th>"
+      "<th>Distance</th><th>Bearing</th><th>Comment</th></tr>\n";
+  for (const AdditionalWaypoint& waypoint : waypoints) {
+    const InverseResult path = inverse(cache.latitude, cache.longitude, waypoint.latitude, waypoint.longitude);
+    out += "<tr><td>";
+    out += plainText(std::u16string(waypoint.typeName()));
+    out += "</td><td>";
+    out += plainText(waypoint.code);
+    out += "</td><td>";
+    out += plainText(waypoint.name);
+    out += "</td><td class=\"coords\">";
+    out += coordinateText(waypoint.latitude, waypoint.longitude);
+    out += "</td><td>";
+    out += waypointDistanceText(path.metres);
+    out += "</td><td>";
+    out += toUtf8(compassPointText(path.initialBearing));
+    out += formatString(" %.0f\u00B0", path.initialBearing);
+    out += "</td><td>";
+    out += breakLines(plainText(waypoint.comment), "<br>");
+    out += "</td></tr>\n";
+  }
+  out += "</table>";
+  return out;
+}
+
 std::string replacement(Placeholder id, CacheDatabase& database, Geocache& cache) {
   CacheLog* log = cache.currentLog();
   const TravelBug* travelBug = cache.currentTravelBug();
@@ -200,6 +240,7 @@ std::string replacement(Placeholder id, CacheDatabase& database, Geocache& cache
       return coordinateText(note->latitude, note->longitude);
     case Placeholder::ReportEntry: return note ? breakLines(plainText(note->text), "<BR>") : std::string();
     case Placeholder::Attributes: return attributeImages(cache);
+    case Placeholder::AdditionalWaypoints: return additionalWaypointsTable(database, cache);
   }
   return {};
 }
@@ -278,6 +319,12 @@ std::string FieldNoteRenderer::render(CacheDatabase& database, Geocache& cache,
   return CachePageGenerator::expandSegment(segment, database, cache);
 }
 
+std::string AdditionalWaypointsRenderer::render(CacheDatabase& database, Geocache& cache,
+                                                const TemplateSegment& segment) const {
+  if (database.additionalWaypointsOf(cache).empty()) return {};
+  return CachePageGenerator::expandSegment(segment, database, cache);
+}
+
 CachePageGenerator::CachePageGenerator() = default;
 CachePageGenerator::~CachePageGenerator() = default;
 
@@ -319,6 +366,7 @@ const SegmentRenderer* CachePageGenerator::rendererFor(const std::string& text) 
   if (holds("###HINTS_LABEL###")) return &hintsLabelRenderer_;
   if (holds("###LOG_ENTRY###")) return &logListRenderer_;
   if (holds("###REPORT###")) return &fieldNoteRenderer_;
+  if (holds("###ADDITIONAL_WAYPOINTS###")) return &additionalWaypointsRenderer_;
   return nullptr;
 }
 

@@ -69,6 +69,13 @@ class FieldNoteRenderer : public SegmentRenderer {
   std::string render(CacheDatabase& database, Geocache& cache, const TemplateSegment& segment) const override;
 };
 
+// Once, when the cache has additional waypoints ("###ADDITIONAL_WAYPOINTS###"),
+// so the heading around their table goes with it.
+class AdditionalWaypointsRenderer : public SegmentRenderer {
+ public:
+  std::string render(CacheDatabase& database, Geocache& cache, const TemplateSegment& segment) const override;
+};
+
 struct TemplateSegment {
   std::string text;                          // without markers
   const SegmentRenderer* renderer = nullptr;  // null: a plain segment, emitted once
@@ -120,4 +127,5 @@ class CachePageGenerator {
   HintsLabelRenderer hintsLabelRenderer_;
   LogListRenderer logListRenderer_;
   FieldNoteRenderer fieldNoteRenderer_;
+  AdditionalWaypointsRenderer additionalWaypointsRenderer_;
 };
