@@ -499,3 +499,62 @@ TEST(FieldNotesReportTemplate, WithFewerThanThreeSegmentsWritesWhatThereIs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database holding the sample cache with two waypoints joined to it and an
+// orphan: one 0.001 degrees north with markup in its texts, one 0.02 degrees
+// east.
+class AdditionalWaypoints : public ::testing::Test {
+ protected:
+  AdditionalWaypoints() {
+    database.caches.push_back(std::make_unique<Geocache>(sampleCache()));
+    std::vector<AdditionalWaypoint> waypoints(3);
+    waypoints[0].code = u"PK1AB2";
+    waypoints[0].name = u"Park & <Ride>";
+    waypoints[0].type = u"Waypoint|Parking Area";
+    waypoints[0].comment = u"Pay at the gate\nor walk";
+    waypoints[0].latitude = 47.601;
+    waypoints[0].longitude = -122.5;
+    waypoints[1].code = u"FN1AB2";
+    waypoints[1].name = u"Final";
+    waypoints[1].type = u"Waypoint|Final Location";
+    waypoints[1].latitude = 47.6;
+    waypoints[1].longitude = -122.48;
+    waypoints[2].code = u"PKZZZZ";
+    waypoints[2].name = u"Nobody's";
+    database.setAdditionalWaypoints(std::move(waypoints));
+  }
+
+  Geocache& cache() { return *database.caches[0]; }
+
+  CacheDatabase database;
+};
+
+TEST_F(AdditionalWaypoints, ARowEachWithCoordinatesDistanceAndBearingFromTheCache) {
+  TemplateSegment segment{"[###ADDITIONAL_WAYPOINTS###]", nullptr};
+  EXPECT_EQ(CachePageGenerator::expandSegment(segment, database, cache()),
+            "[<table class=\"waypoints\">\n"
+            "<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th><th>Distance</th><th>Bearing</th>"
+            "<th>Comment</th></tr>\n"
+            "<tr><td>Parking Area</td><td>PK1AB2</td><td>Park &amp; &lt;Ride&gt;</td>"
+            "<td class=\"coords\">N 47\xC2\xB0 36.060 W 122\xC2\xB0 30.000</td><td>111 m</td><td>N 0\xC2\xB0</td>"
+            "<td>Pay at the gate<br>or walk</td></tr>\n"
+            "<tr><td>Final Location</td><td>FN1AB2</td><td>Final</td>"
+            "<td class=\"coords\">N 47\xC2\xB0 36.000 W 122\xC2\xB0 28.800</td><td>1.50 km</td><td>E 90\xC2\xB0</td>"
+            "<td></td></tr>\n"
+            "</table>]");
+}
+
+TEST_F(AdditionalWaypoints, TheirSegmentIsEmittedOnlyForACacheThatHasSome) {
+  const std::string page = seg("P") + seg("<h2>Waypoints</h2>###ADDITIONAL_WAYPOINTS###") + seg("Q");
+  Geocache without = sampleCache();
+  without.code = u"GC9999";
+  EXPECT_EQ(render(page, database, without), "PQ");
+  const std::string with = render(page, database, cache());
+  EXPECT_TRUE(with.starts_with("P<h2>Waypoints</h2><table class=\"waypoints\">")) << with;
+  EXPECT_NE(with.find("FN1AB2"), std::string::npos);
+  EXPECT_EQ(with.find("PKZZZZ"), std::string::npos) << "an orphan belongs to no page";
+}
+
+}  // namespace
