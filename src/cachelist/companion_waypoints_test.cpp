@@ -1,0 +1,90 @@
+// The load sequence reads a pocket query's waypoint file beside its caches.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cachelist/cache_list_model.h"
+#include "persist/text_util.h"
+#include "platform/recording_platform.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> rowCodes(const CacheListModel& model) {
+  std::vector<std::string> codes;
+  for (const ListRow& row : model.rows()) codes.push_back(toUtf8(row.cache->code));
+  return codes;
+}
+
+std::vector<std::string> waypointCodes(const CacheDatabase& database) {
+  std::vector<std::string> codes;
+  for (const AdditionalWaypoint& waypoint : database.additionalWaypoints()) {
+    codes.push_back(toUtf8(waypoint.code) + (waypoint.parent ? ">" + toUtf8(waypoint.parent->code) : ""));
+  }
+  return codes;
+}
+
+class CompanionWaypoints : public ::testing::Test {
+ protected:
+  // The real pocket query pair, copied beside each other under `name`.
+  std::string copyRealPair(const std::string& name, const std::string& companionSuffix) {
+    const std::string caches = folder.file("/" + name + ".gpx");
+    fs::copy_file(fixturePath("cgeo/gc31j2h.gpx"), caches);
+    fs::copy_file(fixturePath("cgeo/gc31j2h_wpts.gpx"), folder.file("/" + name + companionSuffix + ".gpx"));
+    return caches;
+  }
+
+  ProgramFolder folder;
+  RecordingPlatform platform;
+};
+
+TEST_F(CompanionWaypoints, ARealPairLoadsItsWaypointsBesideTheCachesAndNotAsRows) {
+  for (const char* suffix : {"-wpts", "_wpts"}) {
+    SCOPED_TRACE(suffix);
+    CacheListModel model(platform);
+    ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(copyRealPair(std::string("pq") + suffix, suffix)));
+    EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
+    EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(model.database()));
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(CompanionWaypoints, EitherFileOfThePairAloneLoadsAsBefore) {
+  CacheListModel model(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(copyRealPair("pq", "-wpts")));
+  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(folder.file("/pq-wpts.gpx")));
+  EXPECT_EQ((std::vector<std::string>{"S131J2H", "0031J2H"}), rowCodes(model)) << "rows by distance";
+  EXPECT_TRUE(model.database().additionalWaypoints().empty());
+
+  fs::remove(folder.file("/pq-wpts.gpx"));
+  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(folder.file("/pq.gpx")));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
+  EXPECT_TRUE(model.database().additionalWaypoints().empty());
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+// The caches load whatever the waypoint file holds; a broken one is logged
+// and shown once, and the waypoints it held before the fault are kept.
+TEST_F(CompanionWaypoints, ABrokenWaypointFileLeavesTheCachesLoadedAndIsShownOnce) {
+  const std::string caches = copyRealPair("pq", "_unused");
+  writeFileBytes(folder.file("/pq-wpts.gpx"),
+                 "\xEF\xBB\xBF<gpx>\r\n<wpt lat=\"49.3\" lon=\"8.5\"><name>PK31J2H</name></wpt>\r\n<wpt><name>S2");
+  CacheListModel model(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(caches));
+
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
+  EXPECT_EQ((std::vector<std::string>{"PK31J2H>GC31J2H"}), waypointCodes(model.database()));
+  ASSERT_EQ(1u, platform.messages.size());
+  EXPECT_EQ(u"The caches are loaded, but the waypoint file " + fromUtf8(folder.file("/pq-wpts.gpx")) +
+                u" could not be read whole:\nXML parser error at 3: no element found\n",
+            platform.messages[0].text);
+  EXPECT_EQ(u"Malformed Waypoint File", platform.messages[0].title);
+  EXPECT_EQ(MessageIcon::Exclamation, platform.messages[0].icon);
+  EXPECT_NE(std::string::npos, readFileBytes(folder.file("/Logs/Kestrava.log")).find("pq-wpts.gpx: XML parser error"));
+}
+
+}  // namespace
