@@ -1,7 +1,9 @@
 // kestrava-cli export: writes the caches the list would show to a waypoint
 // file, exactly as the program's export commands do, and prints the
 // program's message. The GPX file takes the caches in list order, with the
-// user's field notes as first logs unless --no-notes.
+// user's field notes as first logs unless --no-notes. --with-waypoints writes
+// each cache's additional waypoints (from the waypoint file beside the GPX
+// file) after it, in every format.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -44,6 +46,9 @@ int runExport(const CliArgs& args) {
   const auto noNotes = std::count(rest.begin(), rest.end(), std::string("--no-notes"));
   if (noNotes > 1 || (noNotes == 1 && kind != ExportKind::Gpx)) return usageError();
   rest.erase(std::remove(rest.begin(), rest.end(), std::string("--no-notes")), rest.end());
+  const auto withWaypoints = std::count(rest.begin(), rest.end(), std::string("--with-waypoints"));
+  if (withWaypoints > 1) return usageError();
+  rest.erase(std::remove(rest.begin(), rest.end(), std::string("--with-waypoints")), rest.end());
   SessionArgs options;
   if (!parseSessionArgs(rest, {"--out"}, true, options) || options.positional.size() != 1) {
     return usageError();
@@ -60,6 +65,7 @@ int runExport(const CliArgs& args) {
   if (kind == ExportKind::Gpx) {
     GpxExportOptions gpx;
     gpx.withFieldNotes = noNotes == 0;
+    gpx.withWaypoints = withWaypoints == 1;
     gpx.finder = model.userAlias;
     const std::vector<Geocache*> caches = model.listedCaches();
     return printExportResult(out != options.values.end()
@@ -67,7 +73,8 @@ int runExport(const CliArgs& args) {
                                  : exportGpx(caches, model.database(), model.exportLocations(), gpx));
   }
   const ExportResult result = out != options.values.end()
-                                  ? exportWaypointsTo(kind, model.database(), out->second)
-                                  : exportWaypoints(kind, model.database(), model.exportLocations());
+                                  ? exportWaypointsTo(kind, model.database(), out->second, withWaypoints == 1)
+                                  : exportWaypoints(kind, model.database(), model.exportLocations(),
+                                                    withWaypoints == 1);
   return printExportResult(result);
 }

@@ -15,9 +15,9 @@ int usageError() {
       "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE] [--settings FILE]\n"
       "       kestrava-cli report GPXFILE [--out FILE] [--settings FILE]\n"
       "       kestrava-cli export magellan|loc|ostia|pushpin GPXFILE [--out FILE] [--settings FILE]\n"
-      "                           [--center LAT,LON] [--unit km|mi|nm]\n"
+      "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
       "       kestrava-cli export gpx GPXFILE [--out FILE] [--no-notes] [--settings FILE]\n"
-      "                           [--center LAT,LON] [--unit km|mi|nm]\n"
+      "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
       "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
       "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n",

@@ -14,6 +14,8 @@ constexpr char kFileName[] = "Export.ini";
 constexpr char kLocationsSection[] = "[Locations]";
 constexpr char kGpxSection[] = "[GPX]";
 constexpr char kFieldNotesKey[] = "FieldNotesAsFirstLog";
+constexpr char kWaypointsSection[] = "[Waypoints]";
+constexpr char kAdditionalWaypointsKey[] = "AdditionalWaypoints";
 
 std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,6 +49,8 @@ void loadExportOptions(const std::string& path, ExportLocationList& locations, E
       if (location != nullptr && location->keptOutsideSettings && !value.empty()) location->path = fromUtf8(value);
     } else if (section == kGpxSection && key == kFieldNotesKey) {
       options.gpxWithFieldNotes = value != "0";
+    } else if (section == kWaypointsSection && key == kAdditionalWaypointsKey) {
+      options.withAdditionalWaypoints = value == "1";
     }
   }
 }
@@ -62,6 +66,13 @@ std::string exportOptionsText(const ExportLocationList& locations, const ExportO
   text += '\n';
   text += kFieldNotesKey;
   text += options.gpxWithFieldNotes ? "=1\n" : "=0\n";
+  // Only when on, so the file of a user who never turns it on stays as it was.
+  if (options.withAdditionalWaypoints) {
+    text += kWaypointsSection;
+    text += '\n';
+    text += kAdditionalWaypointsKey;
+    text += "=1\n";
+  }
   return text;
 }
 

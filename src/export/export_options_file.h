@@ -1,12 +1,16 @@
 // Export choices kept in "Export.ini" beside the settings file rather than
 // in it, so the settings format stays as every build reads it: the paths of
 // the locations kept outside the settings (GPX file, field notes file) and
-// whether the GPX export adds the user's field notes. Plain UTF-8 text:
+// whether the GPX export adds the user's field notes, and whether every
+// export writes each cache's additional waypoints after it (the section is
+// written only when it is on). Plain UTF-8 text:
 //
 //   [Locations]
 //   GPX File=/home/me/Documents/Caches.gpx
 //   [GPX]
 //   FieldNotesAsFirstLog=1
+//   [Waypoints]
+//   AdditionalWaypoints=1
 #pragma once
 
 #include <string>
@@ -15,6 +19,7 @@ class ExportLocationList;
 
 struct ExportOptions {
   bool gpxWithFieldNotes = true;
+  bool withAdditionalWaypoints = false;
 };
 
 // "<folder of the settings file>/Export.ini".

@@ -40,6 +40,14 @@ long countShown(const CacheDatabase& database) {
   return shown;
 }
 
+long countShownWaypoints(const CacheDatabase& database) {
+  long waypoints = 0;
+  for (const auto& cache : database.caches) {
+    if (cache->visible) waypoints += static_cast<long>(database.additionalWaypointsOf(*cache).size());
+  }
+  return waypoints;
+}
+
 std::u16string formatted(const char* format, long first, const std::string& path) {
   char text[64];
   std::snprintf(text, sizeof text, format, first);
@@ -77,11 +85,13 @@ const char16_t* exportLocationName(ExportKind kind) {
   return u"";
 }
 
-ExportResult exportWaypoints(ExportKind kind, const CacheDatabase& database, const ExportLocationList& locations) {
-  return exportWaypointsTo(kind, database, toUtf8(locations.GetPath(exportLocationName(kind))));
+ExportResult exportWaypoints(ExportKind kind, const CacheDatabase& database, const ExportLocationList& locations,
+                             bool withWaypoints) {
+  return exportWaypointsTo(kind, database, toUtf8(locations.GetPath(exportLocationName(kind))), withWaypoints);
 }
 
-ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, const std::string& path) {
+ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, const std::string& path,
+                               bool withWaypoints) {
   ExportResult result;
   result.kind = kind;
   result.path = path;
@@ -93,19 +103,30 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
     return result;
   }
   if (kind == ExportKind::PushPin) {
-    static_cast<PushPinExporter&>(*exporter).pinCount = static_cast<int16_t>(result.shown);
+    long pins = result.shown;
+    if (withWaypoints) pins += countShownWaypoints(database);
+    static_cast<PushPinExporter&>(*exporter).pinCount = static_cast<int16_t>(pins);
   }
+  // The receiver's limit is tested before each line: a run that reaches it
+  // is reported as limited even if no shown cache is left.
+  const auto reachedLimit = [&] {
+    if (kind != ExportKind::Magellan || result.written < MagellanExporter::kWaypointLimit) return false;
+    result.limited = true;
+    return true;
+  };
   if (exporter->Open(path) != nullptr) {
     for (const auto& cache : database.caches) {
-      // The receiver's limit is tested before visibility: a run that reaches
-      // it is reported as limited even if no shown cache is left.
-      if (kind == ExportKind::Magellan && result.written >= MagellanExporter::kWaypointLimit) {
-        result.limited = true;
-        break;
-      }
+      if (reachedLimit()) break;
       if (!cache->visible) continue;
       exporter->Write(*cache);
       ++result.written;
+      if (!withWaypoints) continue;
+      for (const AdditionalWaypoint& waypoint : database.additionalWaypointsOf(*cache)) {
+        if (reachedLimit()) break;
+        exporter->WriteAdditional(waypoint, *cache);
+        ++result.written;
+      }
+      if (result.limited) break;
     }
   }
   exporter->Close();
@@ -154,6 +175,11 @@ ExportResult exportGpxTo(const std::vector<Geocache*>& caches, CacheDatabase& da
     for (const Geocache* cache : caches) {
       exporter.Write(*cache);
       ++result.written;
+      if (!options.withWaypoints) continue;
+      for (const AdditionalWaypoint& waypoint : database.additionalWaypointsOf(*cache)) {
+        exporter.WriteAdditional(waypoint, *cache);
+        ++result.written;
+      }
     }
   }
   exporter.Close();

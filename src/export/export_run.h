@@ -35,10 +35,14 @@ struct ExportMessage {
 const char16_t* exportLocationName(ExportKind kind);
 
 // Writes the visible caches of the database, in database order, to the path
-// of the kind's export location.
-ExportResult exportWaypoints(ExportKind kind, const CacheDatabase& database, const ExportLocationList& locations);
+// of the kind's export location; withWaypoints writes each cache's
+// additional waypoints after it (counted as written, and toward the Magellan
+// receiver's limit).
+ExportResult exportWaypoints(ExportKind kind, const CacheDatabase& database, const ExportLocationList& locations,
+                             bool withWaypoints = false);
 // The same to a given path.
-ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, const std::string& path);
+ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, const std::string& path,
+                               bool withWaypoints = false);
 // Writes every note of the store to the "GSAK Notes" location.
 ExportResult exportGsakNotes(const FieldNoteStore& notes, const ExportLocationList& locations);
 ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& path);
@@ -47,6 +51,7 @@ ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& p
 // user's field notes as first logs when withFieldNotes is set.
 struct GpxExportOptions {
   bool withFieldNotes = true;
+  bool withWaypoints = false;  // each cache's additional waypoints after it
   std::u16string finder;  // the user's alias, named in the note logs
 };
 ExportResult exportGpx(const std::vector<Geocache*>& caches, CacheDatabase& database,

@@ -1,5 +1,7 @@
 #include "export/gpx_exporter.h"
 
+#include "cachedb/additional_waypoint.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -129,6 +131,23 @@ std::FILE* GpxExporter::Open(const std::string& path) {
 void GpxExporter::Close() {
   if (file != nullptr) put(kTrailer);
   WaypointExporter::Close();
+}
+
+void GpxExporter::WriteAdditional(const AdditionalWaypoint& waypoint, const Geocache&) {
+  if (file == nullptr) return;
+  buffer_.clear();
+  buffer_ += "  <wpt lat=\"";
+  appendNumber(buffer_, waypoint.latitude);
+  buffer_ += "\" lon=\"";
+  appendNumber(buffer_, waypoint.longitude);
+  buffer_ += "\">\n";
+  appendElement(buffer_, "    ", "name", waypoint.code);
+  if (!waypoint.comment.empty()) appendElement(buffer_, "    ", "cmt", waypoint.comment);
+  appendElement(buffer_, "    ", "desc", waypoint.name);
+  appendElement(buffer_, "    ", "sym", waypoint.typeName());
+  appendElement(buffer_, "    ", "type", waypoint.type);
+  buffer_ += "  </wpt>\n";
+  put(buffer_);
 }
 
 void GpxExporter::Write(const Geocache& cache) {

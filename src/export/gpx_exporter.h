@@ -26,6 +26,9 @@ class GpxExporter : public WaypointExporter {
   std::FILE* Open(const std::string& path) override;
   void Close() override;
   void Write(const Geocache& cache) override;
+  // A plain `wpt` as a pocket query's waypoint file holds it: name, comment,
+  // description, symbol and type, no cache extension.
+  void WriteAdditional(const AdditionalWaypoint& waypoint, const Geocache& parent) override;
 
   // The cache's field note goes out as its first log (on by default).
   bool withFieldNotes = true;

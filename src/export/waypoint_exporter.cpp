@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "cachedb/additional_waypoint.h"
+#include "cachedb/geocache.h"
 #include "persist/base_exception.h"
 #include "persist/text_util.h"
 
@@ -13,6 +15,19 @@ constexpr size_t kBufferSize = 1 << 16;
 }  // namespace
 
 WaypointExporter::~WaypointExporter() { discard(); }
+
+void WaypointExporter::WriteAdditional(const AdditionalWaypoint& waypoint, const Geocache& parent) {
+  Geocache record;
+  record.code = waypoint.code;
+  record.name = waypoint.name.empty() ? std::u16string(waypoint.typeName()) : waypoint.name;
+  record.type = waypoint.typeName();
+  record.latitude = waypoint.latitude;
+  record.longitude = waypoint.longitude;
+  record.owner = parent.owner;
+  record.difficulty = parent.difficulty;
+  record.terrain = parent.terrain;
+  Write(record);
+}
 
 std::FILE* WaypointExporter::Open(const std::string& path) {
   Close();

@@ -10,6 +10,7 @@
 
 #include "persist/output_file.h"
 
+class AdditionalWaypoint;
 class Geocache;
 
 class WaypointExporter {
@@ -29,6 +30,11 @@ class WaypointExporter {
   virtual const char16_t* formatName() const { return u"waypoints"; }
   // Writes one cache; writes nothing while no file is open.
   virtual void Write(const Geocache& cache) = 0;
+  // Writes one additional waypoint of a cache, after the cache. By default a
+  // record of the same kind as the cache's: the waypoint's code, name (its
+  // type when it has none), type and position, with the cache's owner,
+  // difficulty and terrain, so a receiver shows it as a point of that cache.
+  virtual void WriteAdditional(const AdditionalWaypoint& waypoint, const Geocache& parent);
 
   // After Close: true when the output could not be created or written.
   bool failed() const { return failed_; }
