@@ -259,7 +259,54 @@ void writeGpx(std::ostream& out, int cacheCount, uint32_t seed) {
   out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
 
-long long ensureGpxFile(const std::string& path, int cacheCount, uint32_t seed) {
+void writeWaypointGpx(std::ostream& out, int cacheCount, uint32_t seed) {
+  struct Kind {
+    const char* prefix;
+    const char* type;
+  };
+  static constexpr std::array<Kind, 5> kKinds{{{"PK", "Parking Area"},
+                                               {"S1", "Stages of a Multicache"},
+                                               {"S2", "Stages of a Multicache"},
+                                               {"TH", "Trailhead"},
+                                               {"FN", "Final Location"}}};
+  Random random(seed ^ 0x5A5A5A5Au);
+  std::string buffer;
+  buffer.append(
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+      "<gpx version=\"1.0\" creator=\"Kestrava GPX generator\" xmlns=\"http://www.topografix.com/GPX/1/0\">\r\n"
+      "  <name>Waypoints for generated caches</name>\r\n");
+  for (int i = 0; i < cacheCount; ++i) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%X", 0x10000 + i);
+    const int count = random.between(0, 4);
+    for (int k = 0; k < count; ++k) {
+      const Kind& kind = kKinds[static_cast<size_t>(k)];
+      buffer.append("  <wpt lat=\"");
+      appendNumber(buffer, random.between(-8000000, 8000000) / 100000.0, 6);
+      buffer.append("\" lon=\"");
+      appendNumber(buffer, random.between(-17000000, 17000000) / 100000.0, 6);
+      buffer.append("\">\r\n    <time>");
+      appendDate(buffer, random, 2005);
+      buffer.append("</time>\r\n    <name>").append(kind.prefix).append(suffix).append("</name>\r\n    <cmt>");
+      appendWords(buffer, random, static_cast<size_t>(random.between(20, 160)));
+      buffer.append("</cmt>\r\n    <desc>");
+      appendWords(buffer, random, static_cast<size_t>(random.between(6, 24)));
+      buffer.append("</desc>\r\n    <sym>").append(kind.type).append("</sym>\r\n    <type>Waypoint|");
+      buffer.append(kind.type).append("</type>\r\n  </wpt>\r\n");
+    }
+    if (buffer.size() > (1 << 20) - 16384) {
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+    }
+  }
+  buffer.append("</gpx>\r\n");
+  out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+}
+
+namespace {
+
+long long ensureFile(const std::string& path, int cacheCount, uint32_t seed,
+                     void (*write)(std::ostream&, int, uint32_t)) {
   std::error_code error;
   auto size = std::filesystem::file_size(path, error);
   if (!error && size > 0) return static_cast<long long>(size);
@@ -267,10 +314,20 @@ long long ensureGpxFile(const std::string& path, int cacheCount, uint32_t seed) 
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     if (!out) return -1;
-    writeGpx(out, cacheCount, seed);
+    write(out, cacheCount, seed);
     if (!out) return -1;
   }
   std::filesystem::rename(partial, path, error);
   if (error) return -1;
   return static_cast<long long>(std::filesystem::file_size(path, error));
+}
+
+}  // namespace
+
+long long ensureGpxFile(const std::string& path, int cacheCount, uint32_t seed) {
+  return ensureFile(path, cacheCount, seed, writeGpx);
+}
+
+long long ensureWaypointGpxFile(const std::string& path, int cacheCount, uint32_t seed) {
+  return ensureFile(path, cacheCount, seed, writeWaypointGpx);
 }

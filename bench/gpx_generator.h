@@ -14,3 +14,10 @@ void writeGpx(std::ostream& out, int cacheCount, uint32_t seed);
 // Writes the file at path unless it already exists; returns its size in
 // bytes, or -1 when it cannot be written.
 long long ensureGpxFile(const std::string& path, int cacheCount, uint32_t seed);
+
+// The companion waypoint file of writeGpx's caches, as a pocket query
+// delivers it: 0 to 4 waypoints per cache (2 on average; parking, stages,
+// trailhead, final), each coded with a two-letter prefix and its cache's
+// code without "GC", with a name, a comment and a type.
+void writeWaypointGpx(std::ostream& out, int cacheCount, uint32_t seed);
+long long ensureWaypointGpxFile(const std::string& path, int cacheCount, uint32_t seed);

@@ -1,4 +1,5 @@
-// kestrava-gpxgen N OUT.gpx [SEED]: writes a synthetic GPX file of N caches.
+// kestrava-gpxgen N OUT.gpx [SEED] [--wpts]: writes a synthetic GPX file of N
+// caches; with --wpts also their waypoint file OUT-wpts.gpx beside it.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,8 +8,10 @@
 #include "gpx_generator.h"
 
 int main(int argc, char** argv) {
+  const bool withWaypoints = argc > 1 && std::string(argv[argc - 1]) == "--wpts";
+  if (withWaypoints) --argc;
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: kestrava-gpxgen N OUT.gpx [SEED]\n");
+    std::fprintf(stderr, "usage: kestrava-gpxgen N OUT.gpx [SEED] [--wpts]\n");
     return 2;
   }
   char* end = nullptr;
@@ -29,6 +32,19 @@ int main(int argc, char** argv) {
   if (!out) {
     std::fprintf(stderr, "kestrava-gpxgen: write failed for %s\n", argv[2]);
     return 1;
+  }
+  if (withWaypoints) {
+    std::string path = argv[2];
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    path.insert(dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size(), "-wpts");
+    std::ofstream waypoints(path, std::ios::binary | std::ios::trunc);
+    writeWaypointGpx(waypoints, static_cast<int>(count), seed);
+    waypoints.close();
+    if (!waypoints) {
+      std::fprintf(stderr, "kestrava-gpxgen: write failed for %s\n", path.c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <utility>
 
 std::u16string commandCaption(int id) {
-  static const std::array<std::pair<int, const char16_t*>, 33> kCaptions = {{
+  static const std::array<std::pair<int, const char16_t*>, 34> kCaptions = {{
       {kCmdMyTravelBugs, u"Travel Bugs"},
       {kCmdMyCaches, u"Caches"},
       {kCmdUserId, nullptr},
@@ -34,6 +34,7 @@ std::u16string commandCaption(int id) {
       {kCmdShowHints, u"Show Hints"},
       {kCmdCacheFieldNotes, u"Field Notes"},
       {kCmdSetAsCenter, u"Set As Center"},
+      {kCmdAdditionalWaypoints, u"Additional Waypoints"},
       {kCmdIgnoreCache, u"Ignore Cache"},
       {kCmdIgnoreOwner, u"Ignore Caches By This Owner"},
       {kCmdViewOnline, u"View Online"},

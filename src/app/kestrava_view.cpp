@@ -473,6 +473,8 @@ void CKestravaView::tapAndHold() {
   menu.addSeparator();
   add(kCmdCacheFieldNotes);
   add(kCmdSetAsCenter);
+  // Only a cache that has additional waypoints offers them.
+  if (!model_.database().additionalWaypointsOf(*selectedCache_).empty()) add(kCmdAdditionalWaypoints);
   menu.addSeparator();
   add(kCmdIgnoreCache);
   add(kCmdIgnoreOwner);

@@ -21,7 +21,8 @@ void runWaypointExportCommand(CKestravaView& view, ExportKind kind) {
   ExportResult result;
   {
     WaitCursor wait(view.platform());
-    result = exportWaypoints(kind, model.database(), model.exportLocations());
+    result = exportWaypoints(kind, model.database(), model.exportLocations(),
+                             model.exportOptions.withAdditionalWaypoints);
   }
   tell(view.platform(), result);
 }
@@ -40,6 +41,7 @@ void runGpxExportCommand(CKestravaView& view) {
   CacheListModel& model = view.model();
   GpxExportOptions options;
   options.withFieldNotes = model.exportOptions.gpxWithFieldNotes;
+  options.withWaypoints = model.exportOptions.withAdditionalWaypoints;
   options.finder = model.userAlias;
   ExportResult result;
   {
@@ -67,7 +69,9 @@ void runFieldNotesFileExportCommand(CKestravaView& view) {
 void runExportLocationsCommand(CKestravaView& view) {
   {
     CExportLocationDlg dialog(view.platform(), view.model().exportLocations(), &view);
+    dialog.withAdditionalWaypoints = view.model().exportOptions.withAdditionalWaypoints;
     dialog.DoModal();
+    view.model().exportOptions.withAdditionalWaypoints = dialog.withAdditionalWaypoints;
   }
   // The dialog changes paths as it goes, so any way out may have changed one.
   view.markDirty();

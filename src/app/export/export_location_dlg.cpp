@@ -1,5 +1,6 @@
 #include "app/export/export_location_dlg.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,7 +32,8 @@ CExportLocationDlg::CExportLocationDlg(QtPlatform& platform, ExportLocationList&
       locations_(locations),
       names_(new QListWidget(this)),
       path_(new QLineEdit(this)),
-      setLocation_(new QPushButton("Set Location", this)) {
+      setLocation_(new QPushButton("Set Location", this)),
+      waypoints_(new QCheckBox("Write Additional Waypoints", this)) {
   setWindowTitle("Export Locations");
   names_->setObjectName("names");
   names_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -44,6 +46,9 @@ CExportLocationDlg::CExportLocationDlg(QtPlatform& platform, ExportLocationList&
   layout->addWidget(names_);
   layout->addWidget(path_);
   layout->addWidget(setLocation_, 0, Qt::AlignRight);
+  waypoints_->setObjectName("additionalWaypoints");
+  waypoints_->setToolTip("Each exported cache is followed by its parking, stages and other waypoints.");
+  layout->addWidget(waypoints_);
   connect(names_, &QListWidget::currentRowChanged, this, &CExportLocationDlg::showSelectedPath);
   connect(setLocation_, &QPushButton::clicked, this, &CExportLocationDlg::OnSetLocation);
 }
@@ -63,6 +68,12 @@ void CExportLocationDlg::OnInitDialog() {
   }
   if (names_->count() > 0) names_->setCurrentRow(0);
   showSelectedPath();
+  waypoints_->setChecked(withAdditionalWaypoints);
+}
+
+void CExportLocationDlg::done(int result) {
+  withAdditionalWaypoints = waypoints_->isChecked();
+  CNonFSDialog::done(result);
 }
 
 ExportLocation* CExportLocationDlg::selectedLocation() const {

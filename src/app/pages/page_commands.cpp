@@ -1,5 +1,6 @@
 #include "app/pages/page_commands.h"
 
+#include "app/pages/additional_waypoints_dlg.h"
 #include "app/pages/cache_details_hints_dlg.h"
 #include "app/commands.h"
 #include "app/fieldnotes/field_notes_report_pref_dlg.h"
@@ -42,8 +43,32 @@ void runRot13HelperCommand(CKestravaView& view) {
   platform.lowerInputPanel();
 }
 
+void runAdditionalWaypointsCommand(CKestravaView& view) {
+  Geocache* cache = view.selectedCache();
+  if (!cache) return;
+  CacheListModel& model = view.model();
+  const std::span<const AdditionalWaypoint> waypoints = model.database().additionalWaypointsOf(*cache);
+  if (waypoints.empty()) {
+    view.platform().messageBox(u"This cache has no additional waypoints.", u"Hummm...", MessageIcon::Information,
+                               MessageButtons::Ok);
+    return;
+  }
+  double latitude = 0;
+  double longitude = 0;
+  {
+    CAdditionalWaypointsDlg dialog(view.platform(), waypoints, cache->code, &view);
+    if (dialog.DoModal() != QDialog::Accepted || dialog.chosen() == nullptr) return;
+    latitude = dialog.chosen()->latitude;
+    longitude = dialog.chosen()->longitude;
+  }
+  model.centre.set(latitude, longitude);
+  view.refresh(true);
+  view.markDirty();
+}
+
 void installPageCommands(CKestravaView& view) {
   view.setCommandHandler(kCmdFieldNotesReport, [&view] { runFieldNotesReportCommand(view); });
   view.setCommandHandler(kCmdShowHints, [&view] { runShowHintsCommand(view); });
   view.setCommandHandler(kCmdRot13Helper, [&view] { runRot13HelperCommand(view); });
+  view.setCommandHandler(kCmdAdditionalWaypoints, [&view] { runAdditionalWaypointsCommand(view); });
 }
