@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cachedb/cache_database.h"
+#include "export/export_location_list.h"
+#include "export/export_options_file.h"
 #include "export/export_run.h"
 #include "export/export_test_caches.h"
 #include "persist/text_util.h"
@@ -172,6 +174,30 @@ TEST_F(WaypointsExport, AGpxExportWithWaypointsReadsBackAsCachesAndWaypoints) {
   EXPECT_EQ(original.latitude, waypoints[0].latitude);
   EXPECT_EQ(original.longitude, waypoints[0].longitude);
   EXPECT_EQ(u"S10", waypoints[1].code);
+}
+
+// Export.ini names the option only when it is on, so the file of a user who
+// never turns it on stays as it was.
+TEST(WaypointsExportOption, IsKeptInExportIniOnlyWhileOn) {
+  TempDir folder;
+  ExportLocationList locations;
+  locations.AddDefaults();
+  ExportOptions options;
+  const std::string off = exportOptionsText(locations, options);
+  EXPECT_EQ(std::string::npos, off.find("Waypoints"));
+  options.withAdditionalWaypoints = true;
+  ASSERT_TRUE(saveExportOptions(folder.file("Export.ini"), locations, options));
+  EXPECT_EQ(off + "[Waypoints]\nAdditionalWaypoints=1\n", readFileBytes(folder.file("Export.ini")));
+
+  ExportOptions read;
+  loadExportOptions(folder.file("Export.ini"), locations, read);
+  EXPECT_TRUE(read.withAdditionalWaypoints);
+  writeFileBytes(folder.file("Export.ini"), off);
+  loadExportOptions(folder.file("Export.ini"), locations, read);
+  EXPECT_TRUE(read.withAdditionalWaypoints) << "a file without the section leaves the option as it is";
+  ExportOptions fresh;
+  loadExportOptions(folder.file("Export.ini"), locations, fresh);
+  EXPECT_FALSE(fresh.withAdditionalWaypoints);
 }
 
 }  // namespace
