@@ -63,13 +63,13 @@ void BM_ReadWaypointFile(benchmark::State& state) {
   const Files files = generatedFiles();
   size_t count = 0;
   for (auto _ : state) {
-    std::vector<AdditionalWaypoint> waypoints;
+    WaypointFile waypoints;
     std::u16string error;
     if (!files.ok || readAdditionalWaypoints(files.waypoints, waypoints, error) != CacheDatabase::LoadOk) {
       state.SkipWithError("read failed");
       break;
     }
-    count = waypoints.size();
+    count = waypoints.waypoints.size();
   }
   state.counters["waypoints"] = static_cast<double>(count);
 }
@@ -77,7 +77,7 @@ void BM_ReadWaypointFile(benchmark::State& state) {
 void BM_JoinWaypoints(benchmark::State& state) {
   const Files files = generatedFiles();
   CacheDatabase database;
-  std::vector<AdditionalWaypoint> read;
+  WaypointFile read;
   std::u16string error;
   if (!files.ok || database.load(files.caches, true) != CacheDatabase::LoadOk ||
       readAdditionalWaypoints(files.waypoints, read, error) != CacheDatabase::LoadOk) {
@@ -86,7 +86,7 @@ void BM_JoinWaypoints(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<AdditionalWaypoint> waypoints = read;
+    WaypointFile waypoints = read;
     state.ResumeTiming();
     database.setAdditionalWaypoints(std::move(waypoints));
   }
@@ -108,7 +108,7 @@ void BM_WaypointMemory(benchmark::State& state) {
       break;
     }
     const size_t withCaches = heapInUse();
-    std::vector<AdditionalWaypoint> waypoints;
+    WaypointFile waypoints;
     std::u16string error;
     readAdditionalWaypoints(files.waypoints, waypoints, error);
     database.setAdditionalWaypoints(std::move(waypoints));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <unordered_set>
 
 #include "cachedb/cache_database.h"
 #include "cachedb/gpx_loader.h"
@@ -40,11 +41,13 @@ constexpr std::string_view kParentLocalName = "Parent";
 
 struct ReadContext {
   XML_Parser parser = nullptr;
-  std::vector<AdditionalWaypoint>& waypoints;
+  WaypointFile& file;
   int depth = 0;
   int wptDepth = -1;  // depth of the open `wpt`, -1 outside one
   bool isCache = false;
   AdditionalWaypoint current;
+  std::u16string parentCode;
+  std::u16string type;
   std::u16string symbol;
   WaypointField field = WaypointField::None;  // of the innermost open element
   std::string charData;
@@ -79,6 +82,8 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     read.wptDepth = read.depth;
     read.isCache = false;
     read.current = AdditionalWaypoint{};
+    read.parentCode.clear();
+    read.type.clear();
     read.symbol.clear();
     for (const XML_Char** attribute = attributes; attribute[0] != nullptr; attribute += 2) {
       if (std::strcmp(attribute[0], "lat") == 0) readCoordinate(attribute[1], -90, 90, read.current.latitude);
@@ -101,6 +106,12 @@ void assignText(std::u16string& target, const std::string& bytes) {
   gpx::assignUtf8(target, bytes.data(), bytes.size(), true);
 }
 
+// Expat hands over well-formed UTF-8: kept as it is, without slack.
+void assignText(std::string& target, const std::string& bytes) {
+  target.assign(bytes);
+  target.shrink_to_fit();
+}
+
 void XMLCALL onEnd(void* data, const XML_Char*) {
   auto& read = *static_cast<ReadContext*>(data);
   const int depth = read.depth--;
@@ -109,8 +120,9 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
     if (depth == read.wptDepth) {
       read.wptDepth = -1;
       if (read.isCache) return;
-      if (read.current.type.empty()) read.current.type = std::move(read.symbol);
-      read.waypoints.push_back(std::move(read.current));
+      read.current.setType(read.type.empty() ? read.symbol : read.type);
+      read.file.waypoints.push_back(std::move(read.current));
+      read.file.parentCodes.push_back(std::move(read.parentCode));
       return;
     }
     AdditionalWaypoint& waypoint = read.current;
@@ -118,9 +130,9 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       case WaypointField::Code: waypoint.code = trimmed(fromUtf8(read.charData)); break;
       case WaypointField::Name: assignText(waypoint.name, read.charData); break;
       case WaypointField::Comment: assignText(waypoint.comment, read.charData); break;
-      case WaypointField::Type: assignText(waypoint.type, read.charData); break;
+      case WaypointField::Type: assignText(read.type, read.charData); break;
       case WaypointField::Symbol: assignText(read.symbol, read.charData); break;
-      case WaypointField::Parent: waypoint.parentCode = trimmed(fromUtf8(read.charData)); break;
+      case WaypointField::Parent: read.parentCode = trimmed(fromUtf8(read.charData)); break;
       case WaypointField::None: break;
     }
   } catch (const std::bad_alloc&) {
@@ -153,8 +165,21 @@ bool isRegularFile(const std::string& path) {
 
 }  // namespace
 
+const std::u16string& AdditionalWaypoint::noType() {
+  static const std::u16string empty;
+  return empty;
+}
+
+// Types repeat across a whole file (a handful of texts); each is held once
+// for the run, so a record keeps only a pointer. Reading happens in one load
+// at a time; a record only ever reads its text.
+void AdditionalWaypoint::setType(std::u16string_view type) {
+  static auto* types = new std::unordered_set<std::u16string>();
+  type_ = type.empty() ? &noType() : &*types->emplace(type).first;
+}
+
 std::u16string_view AdditionalWaypoint::typeName() const {
-  std::u16string_view text(type);
+  std::u16string_view text(type());
   size_t bar = text.rfind(u'|');
   return bar == std::u16string_view::npos ? text : text.substr(bar + 1);
 }
@@ -177,8 +202,7 @@ std::string findCompanionWaypointFile(const std::string& gpxPath) {
   return {};
 }
 
-int readAdditionalWaypoints(const std::string& path, std::vector<AdditionalWaypoint>& waypoints,
-                            std::u16string& error) {
+int readAdditionalWaypoints(const std::string& path, WaypointFile& waypointFile, std::u16string& error) {
   std::FILE* file = isRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
   if (file == nullptr) {
     error = u"Cannot open " + fromUtf8(path) + u" for reading\n";
@@ -190,7 +214,7 @@ int readAdditionalWaypoints(const std::string& path, std::vector<AdditionalWaypo
     std::fclose(file);
     return CacheDatabase::LoadOpenFailed;
   }
-  ReadContext read{parser, waypoints};
+  ReadContext read{parser, waypointFile};
   XML_SetUserData(parser, &read);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);

@@ -12,21 +12,28 @@
 
 class Geocache;
 
+// A pocket query holds tens of thousands of these, so the record is small:
+// the name and comment stay the UTF-8 bytes they were read as (what pages
+// and files write; short names need no allocation), and each type text is
+// held once and shared.
 class AdditionalWaypoint {
  public:
   double latitude = 0;
   double longitude = 0;
-  std::u16string code;     // "PK1234": a prefix, then the parent's code without its own
-  std::u16string name;     // `desc`
-  std::u16string type;     // `type` ("Waypoint|Parking Area"), or `sym` when there is none
-  std::u16string comment;  // `cmt`
-  // The cache an extension element (such as gsak:Parent) names; emptied by
-  // the join.
-  std::u16string parentCode;
   Geocache* parent = nullptr;  // none: an orphan, whose cache is not loaded
+  std::u16string code;         // "PK1234": a prefix, then the parent's code without its own
+  std::string name;            // `desc`, UTF-8
+  std::string comment;         // `cmt`, UTF-8
 
+  // `type` ("Waypoint|Parking Area"), or `sym` when there is none.
+  const std::u16string& type() const { return *type_; }
+  void setType(std::u16string_view type);
   // The type for people: the part after the last "|" ("Parking Area").
   std::u16string_view typeName() const;
+
+ private:
+  const std::u16string* type_ = &noType();
+  static const std::u16string& noType();
 };
 
 // The companion waypoint files of a GPX file, in the order they are tried:
@@ -35,9 +42,16 @@ std::vector<std::string> companionWaypointPaths(const std::string& gpxPath);
 // The first of them that is a regular file; empty when there is none.
 std::string findCompanionWaypointFile(const std::string& gpxPath);
 
-// Reads the waypoints without a cache extension of a GPX file. Returns a
-// CacheDatabase::LoadResult (LoadOk, LoadOpenFailed or LoadParseFailed) with
-// the message of a failure in `error`, worded like the cache loader's; the
-// waypoints completed before a parse error are kept.
-int readAdditionalWaypoints(const std::string& path, std::vector<AdditionalWaypoint>& waypoints,
-                            std::u16string& error);
+// What a waypoint file holds: its waypoints in file order and, beside each,
+// the code of the cache an extension element (such as gsak:Parent) names as
+// its parent, empty when none does.
+struct WaypointFile {
+  std::vector<AdditionalWaypoint> waypoints;
+  std::vector<std::u16string> parentCodes;
+};
+
+// Reads the waypoints without a cache extension of a GPX file into `file`.
+// Returns a CacheDatabase::LoadResult (LoadOk, LoadOpenFailed or
+// LoadParseFailed) with the message of a failure in `error`, worded like the
+// cache loader's; the waypoints completed before a parse error are kept.
+int readAdditionalWaypoints(const std::string& path, WaypointFile& file, std::u16string& error);

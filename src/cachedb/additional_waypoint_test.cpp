@@ -18,11 +18,11 @@ std::unique_ptr<Geocache> cacheWithCode(const std::u16string& code) {
   return cache;
 }
 
-AdditionalWaypoint waypoint(const std::u16string& code, const std::u16string& parentCode = u"") {
-  AdditionalWaypoint result;
-  result.code = code;
-  result.parentCode = parentCode;
-  return result;
+void addWaypoint(WaypointFile& file, const std::u16string& code, const std::u16string& parentCode = u"") {
+  AdditionalWaypoint waypoint;
+  waypoint.code = code;
+  file.waypoints.push_back(std::move(waypoint));
+  file.parentCodes.push_back(parentCode);
 }
 
 std::vector<std::string> codesOf(std::span<const AdditionalWaypoint> waypoints) {
@@ -36,27 +36,28 @@ class AdditionalWaypointTest : public LoaderTest {
   int read(const std::string& bytes) {
     std::string path = program.file("/input-wpts.gpx");
     writeFileBytes(path, bytes);
-    waypoints.clear();
-    return readAdditionalWaypoints(path, waypoints, error);
+    file = WaypointFile{};
+    return readAdditionalWaypoints(path, file, error);
   }
 
-  std::vector<AdditionalWaypoint> waypoints;
+  WaypointFile file;
+  std::vector<AdditionalWaypoint>& waypoints = file.waypoints;
   std::u16string error;
 };
 
 TEST_F(AdditionalWaypointTest, RealPocketQueryPairJoinsBothWaypointsToTheirCache) {
   ASSERT_EQ(CacheDatabase::LoadOk, database.load(fixturePath("cgeo/gc31j2h.gpx"), true));
-  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(fixturePath("cgeo/gc31j2h_wpts.gpx"), waypoints, error));
-  database.setAdditionalWaypoints(std::move(waypoints));
+  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(fixturePath("cgeo/gc31j2h_wpts.gpx"), file, error));
+  database.setAdditionalWaypoints(std::move(file));
 
   ASSERT_EQ(1u, database.count());
   std::span<const AdditionalWaypoint> joined = database.additionalWaypointsOf(cache(0));
   ASSERT_EQ((std::vector<std::string>{"0031J2H", "S131J2H"}), codesOf(joined));
   const AdditionalWaypoint& parking = joined[0];
-  EXPECT_EQ(u"Parkplatz", parking.name);
-  EXPECT_EQ(u"Waypoint|Parking Area", parking.type);
+  EXPECT_EQ("Parkplatz", parking.name);
+  EXPECT_EQ(u"Waypoint|Parking Area", parking.type());
   EXPECT_EQ(u"Parking Area", parking.typeName());
-  EXPECT_EQ(u"Kostenfreies Parken (je nach Parkreihe Parkscheibe erforderlich)", parking.comment);
+  EXPECT_EQ("Kostenfreies Parken (je nach Parkreihe Parkscheibe erforderlich)", parking.comment);
   EXPECT_DOUBLE_EQ(49.317517, parking.latitude);
   EXPECT_DOUBLE_EQ(8.545083, parking.longitude);
   EXPECT_EQ(&cache(0), parking.parent);
@@ -68,10 +69,10 @@ TEST_F(AdditionalWaypointTest, RealPocketQueryPairJoinsBothWaypointsToTheirCache
 // the cache itself in the same file is no waypoint.
 TEST_F(AdditionalWaypointTest, WaypointsNamingTheirParentJoinItWithoutASuffixMatch) {
   ASSERT_EQ(CacheDatabase::LoadOk, database.load(fixturePath("cgeo/ocddd2.gpx"), true));
-  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(fixturePath("cgeo/ocddd2.gpx"), waypoints, error));
+  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(fixturePath("cgeo/ocddd2.gpx"), file, error));
   ASSERT_EQ(4u, waypoints.size());
-  EXPECT_EQ(u"OCDDD2", waypoints[3].parentCode);
-  database.setAdditionalWaypoints(std::move(waypoints));
+  EXPECT_EQ(u"OCDDD2", file.parentCodes[3]);
+  database.setAdditionalWaypoints(std::move(file));
 
   EXPECT_EQ((std::vector<std::string>{"OCDDD2-1", "OCDDD2-2", "OCDDD2-3", "01"}),
             codesOf(database.additionalWaypointsOf(cache(0))));
@@ -82,16 +83,16 @@ TEST_F(AdditionalWaypointTest, WaypointsNamingTheirParentJoinItWithoutASuffixMat
 TEST(AdditionalWaypointJoin, JoinsByNamedParentElseBySuffixAndKeepsOrphansLast) {
   CacheDatabase database;
   for (const char16_t* code : {u"GC1234", u"OC1234", u"GC5678", u"GCABCD"}) database.caches.push_back(cacheWithCode(code));
-  std::vector<AdditionalWaypoint> waypoints;
-  waypoints.push_back(waypoint(u"S25678"));             // suffix: GC5678
-  waypoints.push_back(waypoint(u"PK1234"));             // suffix: the first of GC1234 and OC1234
-  waypoints.push_back(waypoint(u"01", u"OC1234"));      // named
-  waypoints.push_back(waypoint(u"PKNONE"));             // no such cache
-  waypoints.push_back(waypoint(u"FN1234", u"GC9999"));  // names a cache not loaded: not taken by suffix
-  waypoints.push_back(waypoint(u"S15678"));
-  waypoints.push_back(waypoint(u"P"));                  // too short for a suffix
-  waypoints.push_back(waypoint(u"AB"));                 // empty suffix matches nothing
-  database.setAdditionalWaypoints(std::move(waypoints));
+  WaypointFile file;
+  addWaypoint(file, u"S25678");             // suffix: GC5678
+  addWaypoint(file, u"PK1234");             // suffix: the first of GC1234 and OC1234
+  addWaypoint(file, u"01", u"OC1234");      // named
+  addWaypoint(file, u"PKNONE");             // no such cache
+  addWaypoint(file, u"FN1234", u"GC9999");  // names a cache not loaded: not taken by suffix
+  addWaypoint(file, u"S15678");
+  addWaypoint(file, u"P");                  // too short for a suffix
+  addWaypoint(file, u"AB");                 // empty suffix matches nothing
+  database.setAdditionalWaypoints(std::move(file));
 
   EXPECT_EQ((std::vector<std::string>{"PK1234"}), codesOf(database.additionalWaypointsOf(*database.caches[0])));
   EXPECT_EQ((std::vector<std::string>{"01"}), codesOf(database.additionalWaypointsOf(*database.caches[1])));
@@ -101,13 +102,12 @@ TEST(AdditionalWaypointJoin, JoinsByNamedParentElseBySuffixAndKeepsOrphansLast) 
   EXPECT_EQ(4u, database.orphanWaypointCount());
   EXPECT_EQ((std::vector<std::string>{"PK1234", "01", "S25678", "S15678", "PKNONE", "FN1234", "P", "AB"}),
             codesOf(database.additionalWaypoints()));
-  for (const AdditionalWaypoint& each : database.additionalWaypoints()) EXPECT_TRUE(each.parentCode.empty());
 }
 
 TEST_F(AdditionalWaypointTest, ALoadDropsTheWaypointsOfTheCachesItReplaces) {
   ASSERT_EQ(CacheDatabase::LoadOk, database.load(fixturePath("cgeo/gc31j2h.gpx"), true));
-  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(fixturePath("cgeo/gc31j2h_wpts.gpx"), waypoints, error));
-  database.setAdditionalWaypoints(std::move(waypoints));
+  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(fixturePath("cgeo/gc31j2h_wpts.gpx"), file, error));
+  database.setAdditionalWaypoints(std::move(file));
   ASSERT_EQ(CacheDatabase::LoadOk, database.load(fixturePath("cgeo/gc31j2h.gpx"), true));
   EXPECT_TRUE(database.additionalWaypoints().empty());
   EXPECT_TRUE(database.additionalWaypointsOf(cache(0)).empty());
@@ -129,9 +129,9 @@ Line two</cmt>
   ASSERT_EQ(CacheDatabase::LoadOk, read(crlf)) << toUtf8(error);
   ASSERT_EQ(1u, waypoints.size());
   EXPECT_EQ(u"PK1234", waypoints[0].code);
-  EXPECT_EQ(u"Car park", waypoints[0].name);
-  EXPECT_EQ(u"Line one\nLine two", waypoints[0].comment);
-  EXPECT_EQ(u"Parking Area", waypoints[0].type) << "the symbol stands in for a missing type";
+  EXPECT_EQ("Car park", waypoints[0].name);
+  EXPECT_EQ("Line one\nLine two", waypoints[0].comment);
+  EXPECT_EQ(u"Parking Area", waypoints[0].type()) << "the symbol stands in for a missing type";
   EXPECT_DOUBLE_EQ(-33.5, waypoints[0].latitude);
   EXPECT_DOUBLE_EQ(151.25, waypoints[0].longitude);
 }
@@ -144,7 +144,7 @@ TEST_F(AdditionalWaypointTest, AParseErrorKeepsTheWaypointsCompletedBeforeIt) {
   EXPECT_EQ(u"XML parser error at 5: mismatched tag\n", error);
 
   EXPECT_EQ(CacheDatabase::LoadOpenFailed,
-            readAdditionalWaypoints(program.file("/missing.gpx"), waypoints, error));
+            readAdditionalWaypoints(program.file("/missing.gpx"), file, error));
   EXPECT_EQ(u"Cannot open " + fromUtf8(program.file("/missing.gpx")) + u" for reading\n", error);
 }
 

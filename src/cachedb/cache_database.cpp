@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <string_view>
+#include <unordered_map>
 
 #include "cachedb/gpx_element_map.h"
 #include "persist/base_exception.h"
@@ -150,7 +152,8 @@ void CacheDatabase::clearAdditionalWaypoints() {
   orphanWaypoints_ = 0;
 }
 
-void CacheDatabase::setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypoints) {
+void CacheDatabase::setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypoints,
+                                           const std::vector<std::u16string>& parentCodes) {
   clearAdditionalWaypoints();
   // Two probes per waypoint into maps built once: O(caches + waypoints).
   std::unordered_map<std::u16string_view, size_t> byCode;
@@ -166,14 +169,14 @@ void CacheDatabase::setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypo
   std::vector<size_t> parentOrder(waypoints.size(), kOrphan);
   for (size_t i = 0; i < waypoints.size(); ++i) {
     AdditionalWaypoint& waypoint = waypoints[i];
+    const std::u16string_view parentCode = i < parentCodes.size() ? parentCodes[i] : std::u16string_view();
     // A waypoint that names its parent belongs to that cache only: another
     // with the same suffix (GC1234 and OC1234) is not it.
-    if (!waypoint.parentCode.empty()) {
-      if (auto named = byCode.find(waypoint.parentCode); named != byCode.end()) parentOrder[i] = named->second;
+    if (!parentCode.empty()) {
+      if (auto named = byCode.find(parentCode); named != byCode.end()) parentOrder[i] = named->second;
     } else if (auto bySuffixMatch = bySuffix.find(codeSuffix(waypoint.code)); bySuffixMatch != bySuffix.end()) {
       parentOrder[i] = bySuffixMatch->second;
     }
-    waypoint.parentCode = std::u16string();
     waypoint.parent = parentOrder[i] == kOrphan ? nullptr : caches[parentOrder[i]].get();
   }
   // Grouped by the parent's place in the file, each group in file order.
@@ -186,16 +189,22 @@ void CacheDatabase::setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypo
     AdditionalWaypoint& waypoint = waypoints[index];
     if (waypoint.parent == nullptr) {
       ++orphanWaypoints_;
+    } else if (!waypointGroups_.empty() && waypointGroups_.back().cache == waypoint.parent) {
+      ++waypointGroups_.back().count;
     } else {
-      auto group = waypointGroups_.try_emplace(waypoint.parent, static_cast<uint32_t>(additionalWaypoints_.size()), 0u);
-      ++group.first->second.second;
+      waypointGroups_.push_back({waypoint.parent, static_cast<uint32_t>(additionalWaypoints_.size()), 1});
     }
     additionalWaypoints_.push_back(std::move(waypoint));
   }
+  std::sort(waypointGroups_.begin(), waypointGroups_.end(),
+            [](const WaypointGroup& a, const WaypointGroup& b) { return std::less<>()(a.cache, b.cache); });
+  waypointGroups_.shrink_to_fit();
 }
 
 std::span<const AdditionalWaypoint> CacheDatabase::additionalWaypointsOf(const Geocache& cache) const {
-  auto group = waypointGroups_.find(&cache);
-  if (group == waypointGroups_.end()) return {};
-  return std::span<const AdditionalWaypoint>(additionalWaypoints_).subspan(group->second.first, group->second.second);
+  auto group = std::lower_bound(
+      waypointGroups_.begin(), waypointGroups_.end(), &cache,
+      [](const WaypointGroup& each, const Geocache* wanted) { return std::less<>()(each.cache, wanted); });
+  if (group == waypointGroups_.end() || group->cache != &cache) return {};
+  return std::span<const AdditionalWaypoint>(additionalWaypoints_).subspan(group->first, group->count);
 }

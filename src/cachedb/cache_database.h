@@ -9,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,13 +68,17 @@ class CacheDatabase {
   std::u16string resolveText(const std::u16string& text, bool stored);
 
   // Joins the waypoints to the caches loaded now and keeps them, replacing
-  // any joined before. A waypoint that names its parent (parentCode) belongs
-  // to the cache with that code; one that names none, to the cache whose code
-  // has the same characters after the two-letter prefix ("PK1234" and
-  // "GC1234"; the first such cache in file order). A waypoint whose parent is
-  // not loaded is an orphan, kept and counted. A load empties them with the
-  // caches.
-  void setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypoints);
+  // any joined before. A waypoint that names its parent (parentCodes, beside
+  // the waypoints, or empty when none does) belongs to the cache with that
+  // code; one that names none, to the cache whose code has the same
+  // characters after the two-letter prefix ("PK1234" and "GC1234"; the first
+  // such cache in file order). A waypoint whose parent is not loaded is an
+  // orphan, kept and counted. A load empties them with the caches.
+  void setAdditionalWaypoints(std::vector<AdditionalWaypoint> waypoints,
+                              const std::vector<std::u16string>& parentCodes = {});
+  void setAdditionalWaypoints(WaypointFile file) {
+    setAdditionalWaypoints(std::move(file.waypoints), file.parentCodes);
+  }
   // Grouped by parent in cache order, each group in file order; orphans last.
   const std::vector<AdditionalWaypoint>& additionalWaypoints() const { return additionalWaypoints_; }
   // The waypoints of one cache, in file order; empty when it has none.
@@ -130,7 +133,12 @@ class CacheDatabase {
 
  private:
   std::vector<AdditionalWaypoint> additionalWaypoints_;
-  // Where each cache's group starts in additionalWaypoints_, and its size.
-  std::unordered_map<const Geocache*, std::pair<uint32_t, uint32_t>> waypointGroups_;
+  // Each cache's group in additionalWaypoints_, sorted by cache address.
+  struct WaypointGroup {
+    const Geocache* cache;
+    uint32_t first;
+    uint32_t count;
+  };
+  std::vector<WaypointGroup> waypointGroups_;
   size_t orphanWaypoints_ = 0;
 };

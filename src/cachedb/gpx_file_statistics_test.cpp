@@ -59,7 +59,7 @@ TEST(GpxFileStatisticsTest, EveryRowAppearsInItsOrderWithItsImageAndCount) {
   database.caches[5]->available = false;
   for (auto& cache : database.caches) cache->visible = false;  // filters hide them all
   database.caches[0]->code = u"GC0001";
-  std::vector<AdditionalWaypoint> waypoints(3);
+  std::vector<AdditionalWaypoint> waypoints(3);  // joined by their codes
   waypoints[0].code = u"PK0001";
   waypoints[1].code = u"S10001";
   waypoints[2].code = u"PKZZZZ";  // its cache is not loaded

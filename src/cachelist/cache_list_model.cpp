@@ -188,7 +188,7 @@ int CacheListModel::finishLoad(PendingLoad& load) {
 void CacheListModel::loadCompanionWaypoints(PendingLoad& load) {
   load.waypointPath = findCompanionWaypointFile(load.path);
   if (load.waypointPath.empty()) return;
-  std::vector<AdditionalWaypoint> waypoints;
+  WaypointFile waypoints;
   if (readAdditionalWaypoints(load.waypointPath, waypoints, load.waypointError) != CacheDatabase::LoadOk) {
     CBaseException failure;
     failure.source = u"CacheListModel::loadGpx()";

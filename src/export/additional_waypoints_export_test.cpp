@@ -15,13 +15,13 @@
 
 namespace {
 
-AdditionalWaypoint makeWaypoint(const std::u16string& code, const std::u16string& name, double latitude,
+AdditionalWaypoint makeWaypoint(const std::u16string& code, const std::string& name, double latitude,
                                 double longitude) {
   AdditionalWaypoint waypoint;
   waypoint.code = code;
   waypoint.name = name;
-  waypoint.type = u"Waypoint|Parking Area";
-  waypoint.comment = u"Gate <closes> at dusk";
+  waypoint.setType(u"Waypoint|Parking Area");
+  waypoint.comment = "Gate <closes> at dusk";
   waypoint.latitude = latitude;
   waypoint.longitude = longitude;
   return waypoint;
@@ -30,10 +30,10 @@ AdditionalWaypoint makeWaypoint(const std::u16string& code, const std::u16string
 // Two for GC0, one for GC1 and an orphan.
 std::vector<AdditionalWaypoint> sampleWaypoints() {
   std::vector<AdditionalWaypoint> waypoints;
-  waypoints.push_back(makeWaypoint(u"PK0", u"Car park", -33.5, 151.25));
-  waypoints.push_back(makeWaypoint(u"S10", u"", 45.001, 7.001));
-  waypoints.push_back(makeWaypoint(u"PK1", u"Hidden one's", 45, 7));
-  waypoints.push_back(makeWaypoint(u"PKZZ", u"Orphan", 45, 7));
+  waypoints.push_back(makeWaypoint(u"PK0", "Car park", -33.5, 151.25));
+  waypoints.push_back(makeWaypoint(u"S10", "", 45.001, 7.001));
+  waypoints.push_back(makeWaypoint(u"PK1", "Hidden one's", 45, 7));
+  waypoints.push_back(makeWaypoint(u"PKZZ", "Orphan", 45, 7));
   return waypoints;
 }
 
@@ -150,7 +150,7 @@ TEST_F(WaypointsExport, MagellanLimitCountsWaypointLines) {
   CacheDatabase many;
   fillNumberedCaches(many, 300, true);
   std::vector<AdditionalWaypoint> waypoints;
-  for (int i = 0; i < 300; ++i) waypoints.push_back(makeWaypoint(u"PK" + fromUtf8(std::to_string(i)), u"P", 45, 7));
+  for (int i = 0; i < 300; ++i) waypoints.push_back(makeWaypoint(u"PK" + fromUtf8(std::to_string(i)), "P", 45, 7));
   many.setAdditionalWaypoints(std::move(waypoints));
   const ExportResult result = exportWaypointsTo(ExportKind::Magellan, many, folder.file("/MagWpts"), true);
   EXPECT_EQ(500, result.written);
@@ -162,14 +162,15 @@ TEST_F(WaypointsExport, AGpxExportWithWaypointsReadsBackAsCachesAndWaypoints) {
   exported(ExportKind::Gpx, true);
   CacheDatabase loaded;
   ASSERT_EQ(CacheDatabase::LoadOk, loaded.load(folder.file("/out"), false));
-  std::vector<AdditionalWaypoint> waypoints;
+  WaypointFile file;
   std::u16string error;
-  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(folder.file("/out"), waypoints, error));
+  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(folder.file("/out"), file, error));
+  const std::vector<AdditionalWaypoint>& waypoints = file.waypoints;
   ASSERT_EQ(2u, waypoints.size());
   const AdditionalWaypoint& original = database.additionalWaypoints()[0];
   EXPECT_EQ(original.code, waypoints[0].code);
   EXPECT_EQ(original.name, waypoints[0].name);
-  EXPECT_EQ(original.type, waypoints[0].type);
+  EXPECT_EQ(original.type(), waypoints[0].type());
   EXPECT_EQ(original.comment, waypoints[0].comment);
   EXPECT_EQ(original.latitude, waypoints[0].latitude);
   EXPECT_EQ(original.longitude, waypoints[0].longitude);

@@ -142,10 +142,10 @@ void GpxExporter::WriteAdditional(const AdditionalWaypoint& waypoint, const Geoc
   appendNumber(buffer_, waypoint.longitude);
   buffer_ += "\">\n";
   appendElement(buffer_, "    ", "name", waypoint.code);
-  if (!waypoint.comment.empty()) appendElement(buffer_, "    ", "cmt", waypoint.comment);
-  appendElement(buffer_, "    ", "desc", waypoint.name);
+  if (!waypoint.comment.empty()) appendElement(buffer_, "    ", "cmt", fromUtf8(waypoint.comment));
+  appendElement(buffer_, "    ", "desc", fromUtf8(waypoint.name));
   appendElement(buffer_, "    ", "sym", waypoint.typeName());
-  appendElement(buffer_, "    ", "type", waypoint.type);
+  appendElement(buffer_, "    ", "type", waypoint.type());
   buffer_ += "  </wpt>\n";
   put(buffer_);
 }

@@ -19,7 +19,7 @@ WaypointExporter::~WaypointExporter() { discard(); }
 void WaypointExporter::WriteAdditional(const AdditionalWaypoint& waypoint, const Geocache& parent) {
   Geocache record;
   record.code = waypoint.code;
-  record.name = waypoint.name.empty() ? std::u16string(waypoint.typeName()) : waypoint.name;
+  record.name = waypoint.name.empty() ? std::u16string(waypoint.typeName()) : fromUtf8(waypoint.name);
   record.type = waypoint.typeName();
   record.latitude = waypoint.latitude;
   record.longitude = waypoint.longitude;

@@ -186,7 +186,7 @@ std::string additionalWaypointsTable(const CacheDatabase& database, const Geocac
     out += "</td><td>";
     out += plainText(waypoint.code);
     out += "</td><td>";
-    out += plainText(waypoint.name);
+    out += escapeHtml(waypoint.name);
     out += "</td><td class=\"coords\">";
     out += coordinateText(waypoint.latitude, waypoint.longitude);
     out += "</td><td>";
@@ -195,7 +195,7 @@ std::string additionalWaypointsTable(const CacheDatabase& database, const Geocac
     out += toUtf8(compassPointText(path.initialBearing));
     out += formatString(" %.0f\u00B0", path.initialBearing);
     out += "</td><td>";
-    out += breakLines(plainText(waypoint.comment), "<br>");
+    out += breakLines(escapeHtml(waypoint.comment), "<br>");
     out += "</td></tr>\n";
   }
   out += "</table>";

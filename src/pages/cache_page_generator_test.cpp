@@ -511,18 +511,18 @@ class AdditionalWaypoints : public ::testing::Test {
     database.caches.push_back(std::make_unique<Geocache>(sampleCache()));
     std::vector<AdditionalWaypoint> waypoints(3);
     waypoints[0].code = u"PK1AB2";
-    waypoints[0].name = u"Park & <Ride>";
-    waypoints[0].type = u"Waypoint|Parking Area";
-    waypoints[0].comment = u"Pay at the gate\nor walk";
+    waypoints[0].name = "Park & <Ride>";
+    waypoints[0].setType(u"Waypoint|Parking Area");
+    waypoints[0].comment = "Pay at the gate\nor walk";
     waypoints[0].latitude = 47.601;
     waypoints[0].longitude = -122.5;
     waypoints[1].code = u"FN1AB2";
-    waypoints[1].name = u"Final";
-    waypoints[1].type = u"Waypoint|Final Location";
+    waypoints[1].name = "Final";
+    waypoints[1].setType(u"Waypoint|Final Location");
     waypoints[1].latitude = 47.6;
     waypoints[1].longitude = -122.48;
     waypoints[2].code = u"PKZZZZ";
-    waypoints[2].name = u"Nobody's";
+    waypoints[2].name = "Nobody's";
     database.setAdditionalWaypoints(std::move(waypoints));
   }
 

@@ -14,12 +14,13 @@ namespace {
 
 constexpr int kIndexRole = Qt::UserRole;
 
-QString oneLine(std::u16string_view text) {
-  QString line = toQString(std::u16string(text));
+QString oneLine(QString line) {
   line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   line.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return line;
 }
+QString oneLine(std::u16string_view text) { return oneLine(toQString(std::u16string(text))); }
+QString oneLine(const std::string& utf8) { return oneLine(QString::fromStdString(utf8)); }
 
 }  // namespace
 
