@@ -72,6 +72,23 @@ class GpsfakeSession {
   GpsfakeSession(const GpsfakeSession&) = delete;
   GpsfakeSession& operator=(const GpsfakeSession&) = delete;
 
+  // Waits (up to ten seconds) until gpsd accepts connections; false when it
+  // never did.
+  bool waitUntilListening() const {
+    for (int tries = 0; tries < 500; ++tries) {
+      const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<uint16_t>(port_));
+      const bool accepted = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      ::close(probe);
+      if (accepted) return true;
+      ::usleep(20000);
+    }
+    return false;
+  }
+
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
