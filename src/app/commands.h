@@ -39,6 +39,7 @@ enum CommandId : int {
   kCmdDismissMenu = 32801,
   kCmdExportGpx = 32803,
   kCmdExportFieldNotesFile = 32804,
+  kCmdGps = 32810,  // follow the GPS receiver (menu List and toolbar)
 };
 
 // The listing site: its short name opens the user id item's caption, and its

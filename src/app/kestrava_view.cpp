@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/geo/center_commands.h"
+#include "app/gps/gps_follower.h"
 #include "app/commands.h"
 #include "app/geo/distance_units_dlg.h"
 #include "app/export/export_commands.h"
@@ -593,6 +594,7 @@ void CKestravaView::installCommands() {
   installSettingsCommands(*this);
   installFilterConfigCommands(*this);
   installCenterCommands(*this);
+  installGpsCommands(*this);
   installFieldNoteCommands(*this);
   installMyCachesCommands(*this);
 }
