@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then
-# builds the core once more with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs its tests there; last, each fuzz target
-# runs for a short while. KESTRAVA_SANITIZE_GUI=1 takes the window tests into
-# the sanitizer run as well.
+# builds everything once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test there, the window's
+# included; last, each fuzz target runs for a short while.
+# KESTRAVA_SANITIZE_GUI=0 leaves the window out of the sanitizer run (a
+# quicker check of the core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,8 +17,8 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1
-gui=OFF
-[ "${KESTRAVA_SANITIZE_GUI:-0}" = 1 ] && gui=ON
+gui=ON
+[ "${KESTRAVA_SANITIZE_GUI:-1}" = 0 ] && gui=OFF
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTRAVA_SANITIZE=ON -DKESTRAVA_BENCH=OFF \
   -DKESTRAVA_GUI="$gui" >/dev/null
 cmake --build build-sanitize -j"$(nproc)"

@@ -4,21 +4,8 @@
 
 #include "app/image_strips.h"
 #include "cachelist/cache_list_model.h"
-#include "geo/distance_units.h"
+#include "cachelist/list_status.h"
 #include "platform/qt_platform.h"
-
-namespace {
-
-QString unitName(double divisor) {
-  switch (unitOfDivisor(divisor).value_or(DistanceUnit::StatuteMiles)) {
-    case DistanceUnit::Kilometers: return "km";
-    case DistanceUnit::NauticalMiles: return "nm";
-    case DistanceUnit::StatuteMiles: break;
-  }
-  return "mi";
-}
-
-}  // namespace
 
 CacheTableModel::CacheTableModel(CacheListModel& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list), shown_(list.visibleColumns()) {}
@@ -62,7 +49,7 @@ QVariant CacheTableModel::headerData(int section, Qt::Orientation orientation, i
   if (column < 0 || static_cast<size_t>(column) >= list_.columns.size()) return {};
   const ListColumn& shown = list_.columns[static_cast<size_t>(column)];
   QString caption = toQString(shown.header);
-  if (shown.columnId == kDistanceColumn) caption += " (" + unitName(list_.centre.unitDivisor()) + ")";
+  if (shown.columnId == kDistanceColumn) caption += " (" + QString::fromStdU16String(distanceUnitAbbreviation(list_.centre.unitDivisor())) + ")";
   return caption;
 }
 

@@ -19,6 +19,7 @@
 #include "app/geo/center_commands.h"
 #include "app/gps/gps_follower.h"
 #include "app/commands.h"
+#include "app/desktop_settings.h"
 #include "app/geo/distance_units_dlg.h"
 #include "app/export/export_commands.h"
 #include "app/fieldnotes/field_note_commands.h"
@@ -413,7 +414,7 @@ void CKestravaView::refresh(bool updateDistancesToo) {
   emit commandStateChanged();
 }
 
-QString CKestravaView::desktopSettingsPath() { return QString::fromStdString(CPath().Combine("/Config/Desktop.ini")); }
+QString CKestravaView::desktopSettingsPath() { return QString::fromStdString(::desktopSettingsPath()); }
 
 void CKestravaView::setSingleTapOpens(bool on) {
   singleTapOpens_ = on;
