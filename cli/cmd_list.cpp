@@ -2,15 +2,47 @@
 // tab-separated line each.
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "cachedb/cache_database.h"
 #include "commands.h"
+#include "gps/gps_options.h"
+#include "gps/gpsd_client.h"
 #include "persist/text_util.h"
 #include "session.h"
 
 namespace {
+
+// How long `list --gps` waits for the receiver's first fix.
+constexpr auto kGpsFixWait = std::chrono::seconds(10);
+
+// Takes the centre from gpsd's first fix. False, after a message on
+// stderr, when gpsd does not answer or gives no fix in time.
+bool takeGpsCentre(const std::string& address, Coordinate& centre) {
+  GpsdClient::Timing timing;
+  timing.connectTimeout = std::chrono::seconds(3);
+  GpsdClient client(address, timing);
+  const auto deadline = GpsdClient::Clock::now() + kGpsFixWait;
+  while (GpsdClient::Clock::now() < deadline) {
+    client.poll();
+    const GpsState& state = client.state();
+    if (state.hasFix()) {
+      centre.set(state.latitude, state.longitude);
+      return true;
+    }
+    if (state.kind == GpsFixKind::NoGpsd) {
+      std::fprintf(stderr, "No gpsd at %s.\n", address.c_str());
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::fprintf(stderr, "No GPS fix from gpsd at %s within %d seconds (%s).\n", address.c_str(),
+               static_cast<int>(kGpsFixWait.count()), toUtf8(gpsStatusText(client.state(), address)).c_str());
+  return false;
+}
 
 // Tabs and line breaks inside a text would break the line format.
 void appendField(std::string& line, const std::u16string& text, bool first = false) {
@@ -35,10 +67,31 @@ void appendNumber(std::string& line, int precision, double value) {
 }  // namespace
 
 int runList(const CliArgs& args) {
+  // --gps takes no value, unlike the options parseSessionArgs knows.
+  CliArgs rest;
+  bool gps = false;
+  for (const std::string& arg : args) {
+    if (arg != "--gps") rest.push_back(arg);
+    else if (gps) return usageError();
+    else gps = true;
+  }
   SessionArgs options;
-  if (!parseSessionArgs(args, {}, true, options) || options.positional.size() != 1) return usageError();
+  if (!parseSessionArgs(rest, {"--gpsd"}, true, options) || options.positional.size() != 1) return usageError();
+  const auto gpsdOption = options.values.find("--gpsd");
+  std::string host;
+  std::string port;
+  if (gpsdOption != options.values.end() && (!gps || !parseGpsdAddress(gpsdOption->second, host, port)))
+    return usageError();
+  if (gps && options.centerLatitude) return usageError();
   CliSession session(options, CliSession::Texts::ListedFieldsOnly);
   if (const int status = session.loadSettings()) return status;
+  if (gps) {
+    // The address App Config keeps beside the settings, unless given.
+    const std::string address = gpsdOption != options.values.end()
+                                    ? gpsdOption->second
+                                    : loadGpsOptions(gpsOptionsPathBeside(session.model().settingsPath())).gpsdAddress;
+    if (!takeGpsCentre(address, session.model().centre)) return 2;
+  }
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 
   // One write per 64 KB rather than per 4 KB of lines.

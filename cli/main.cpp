@@ -9,7 +9,8 @@
 
 int usageError() {
   std::fputs(
-      "usage: kestrava-cli list GPXFILE [--center LAT,LON] [--unit km|mi|nm] [--settings FILE]\n"
+      "usage: kestrava-cli list GPXFILE [--center LAT,LON | --gps [--gpsd HOST:PORT]] [--unit km|mi|nm]\n"
+      "                         [--settings FILE]\n"
       "       kestrava-cli settings [--settings FILE]\n"
       "       kestrava-cli init-settings --center LAT,LON [--unit km|mi|nm] [--settings FILE]\n"
       "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE] [--settings FILE]\n"
@@ -20,7 +21,9 @@ int usageError() {
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
       "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
       "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
-      "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n",
+      "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
+      "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
+      "localhost:2947 by default), waiting at most 10 seconds for it.\n",
       stderr);
   return 1;
 }

@@ -7,8 +7,12 @@ packages=(
   build-essential cmake pkg-config
   libexpat1-dev libxml2-dev libssl-dev libutfcpp-dev nlohmann-json3-dev libicu-dev
   qt6-base-dev libgl-dev
+  libgps-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gpsbabel libxml2-utils chromium xvfb xauth
+  # gpsfake (in gpsd-clients) plays the GPS tests' NMEA logs through a gpsd of
+  # their own, on a port of their own.
+  gpsd gpsd-clients
   clang libclang-rt-dev
 )
 

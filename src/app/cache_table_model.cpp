@@ -76,3 +76,8 @@ void CacheTableModel::rowChanged(int row) {
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void CacheTableModel::allRowsChanged() {
+  if (rowCount() == 0 || shown_.empty()) return;
+  emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+

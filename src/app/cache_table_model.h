@@ -41,6 +41,8 @@ class CacheTableModel : public QAbstractTableModel {
   void removeListRow(int row);
   // One row's cells changed.
   void rowChanged(int row);
+  // The cells of every row changed, in place (new distances).
+  void allRowsChanged();
 
  private:
   CacheListModel& list_;

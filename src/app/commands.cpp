@@ -4,7 +4,7 @@
 #include <utility>
 
 std::u16string commandCaption(int id) {
-  static const std::array<std::pair<int, const char16_t*>, 34> kCaptions = {{
+  static const std::array<std::pair<int, const char16_t*>, 35> kCaptions = {{
       {kCmdMyTravelBugs, u"Travel Bugs"},
       {kCmdMyCaches, u"Caches"},
       {kCmdUserId, nullptr},
@@ -15,6 +15,7 @@ std::u16string commandCaption(int id) {
       {kCmdExit, u"Exit"},
       {kCmdFilters, u"Filters"},
       {kCmdSetCenterCoords, u"Set Center Coords."},
+      {kCmdGps, u"GPS"},
       {kCmdDistanceUnits, u"Distance Units"},
       {kCmdPreferences, u"Preferences"},
       {kCmdHelp, u"Help"},

@@ -40,6 +40,7 @@ enum CommandId : int {
   kCmdExportGpx = 32803,
   kCmdExportFieldNotesFile = 32804,
   kCmdAdditionalWaypoints = 32805,
+  kCmdGps = 32810,  // follow the GPS receiver (menu List and toolbar)
 };
 
 // The listing site: its short name opens the user id item's caption, and its

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/geo/center_commands.h"
+#include "app/gps/gps_follower.h"
 #include "app/commands.h"
 #include "app/desktop_settings.h"
 #include "app/geo/distance_units_dlg.h"
@@ -596,6 +597,7 @@ void CKestravaView::installCommands() {
   installSettingsCommands(*this);
   installFilterConfigCommands(*this);
   installCenterCommands(*this);
+  installGpsCommands(*this);
   installFieldNoteCommands(*this);
   installMyCachesCommands(*this);
 }

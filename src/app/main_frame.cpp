@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "app/commands.h"
 #include "app/desktop_settings.h"
 #include "app/frame_status.h"
+#include "app/gps/gps_follower.h"
 #include "app/image_strips.h"
 #include "app/kestrava_view.h"
 #include "cachelist/list_column.h"
@@ -79,6 +81,7 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent) : QMainWindow(pare
     if (!running) loadProgress_->hide();
   });
   connect(loadProgress_, &CLoadProgressBar::cancelRequested, view_, &CKestravaView::cancelLoad);
+  showGpsState();
   updateCommandUi();
 }
 
@@ -119,6 +122,8 @@ void CMainFrame::createCommandBar() {
   QMenu* list = menuBar()->addMenu("List");
   addCommand(list, kCmdFilters);
   addCommand(list, kCmdSetCenterCoords);
+  QAction* gps = addCommand(list, kCmdGps);
+  gps->setCheckable(true);
   addCommand(list, kCmdDistanceUnits);
   list->addSeparator();
   addCommand(list, kCmdPreferences);
@@ -160,6 +165,8 @@ void CMainFrame::createCommandBar() {
   }
   activeFilters->setToolTip("Active Filters");
   search->setToolTip("Search");
+  toolbar_->addAction(gps);
+  gps->setToolTip("Follow the GPS receiver");
 }
 
 void CMainFrame::addShortcuts() {
@@ -182,6 +189,20 @@ void CMainFrame::addShortcuts() {
 QAction* CMainFrame::commandAction(int id) const {
   auto found = actions_.find(id);
   return found == actions_.end() ? nullptr : found->second;
+}
+
+void CMainFrame::showGpsState() {
+  CGpsFollower* gps = CGpsFollower::of(*view_);
+  if (!gps) return;
+  if (!gpsStatus_) {
+    gpsStatus_ = new QLabel(this);
+    gpsStatus_->setObjectName("gpsStatus");
+    statusBar()->addPermanentWidget(gpsStatus_);
+    connect(gps, &CGpsFollower::stateChanged, this, &CMainFrame::showGpsState);
+  }
+  gpsStatus_->setText(toQString(gps->statusText()));
+  gpsStatus_->setVisible(gps->following());
+  if (QAction* action = commandAction(kCmdGps)) action->setChecked(gps->following());
 }
 
 void CMainFrame::updateCommandUi() {

@@ -14,6 +14,7 @@ class CFrameStatus;
 class CKestravaView;
 class CLoadProgressBar;
 class QAction;
+class QLabel;
 class QToolBar;
 class QtPlatform;
 
@@ -36,6 +37,10 @@ class CMainFrame : public QMainWindow {
   CLoadProgressBar* loadProgressBar() const { return loadProgress_; }
   // Enables each command's action as the view allows it now.
   void updateCommandUi();
+  // The GPS button's state and the status bar's GPS area (shown while
+  // following) from the follower.
+  void showGpsState();
+  QLabel* gpsStatusLabel() const { return gpsStatus_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -50,5 +55,6 @@ class CMainFrame : public QMainWindow {
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;
   CLoadProgressBar* loadProgress_ = nullptr;
+  QLabel* gpsStatus_ = nullptr;
   std::map<int, QAction*> actions_;
 };

@@ -67,7 +67,7 @@ TEST_F(WindowTest, MenuBarHoldsTheThreeMenusInTheirLayout) {
                          "GPX File Info", "Field Notes", "<", "-", "Load GPX File", "-", "App Config", "-", "Exit"}));
   EXPECT_EQ(plain(menus[1]->text()), "List");
   EXPECT_EQ(layoutOf(menus[1]->menu()),
-            QStringList({"Filters", "Set Center Coords.", "Distance Units", "-", "Preferences"}));
+            QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-", "Preferences"}));
   EXPECT_EQ(plain(menus[2]->text()), "Tools");
   EXPECT_EQ(layoutOf(menus[2]->menu()),
             QStringList({"Help", "About Kestrava...", "-", "Export>", "Waypoints>", "To Magellan Meridian",
@@ -94,10 +94,10 @@ TEST_F(WindowTest, EveryMenuCommandCarriesItsId) {
   }
 }
 
-TEST_F(WindowTest, ToolbarHoldsActiveFiltersAndSearch) {
+TEST_F(WindowTest, ToolbarHoldsActiveFiltersSearchAndGps) {
   openThree();
   QList<QAction*> buttons = frame->commandBar()->actions();
-  ASSERT_EQ(buttons.size(), 2);
+  ASSERT_EQ(buttons.size(), 3);
   EXPECT_EQ(buttons[0]->data().toInt(), kCmdActiveFilters);
   EXPECT_EQ(buttons[0]->toolTip(), "Active Filters");
   EXPECT_EQ(buttons[1]->data().toInt(), kCmdSearch);
@@ -105,6 +105,9 @@ TEST_F(WindowTest, ToolbarHoldsActiveFiltersAndSearch) {
   EXPECT_FALSE(buttons[1]->icon().isNull());
   // "Cache Attributes" is on from the start.
   EXPECT_TRUE(buttons[0]->isEnabled());
+  // The same checkable action as the "GPS" menu entry.
+  EXPECT_EQ(buttons[2], frame->commandAction(kCmdGps));
+  EXPECT_TRUE(buttons[2]->isCheckable());
 }
 
 TEST_F(WindowTest, MenusAndTheirEntriesEachHaveTheirOwnMnemonic) {

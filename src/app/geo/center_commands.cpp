@@ -2,6 +2,7 @@
 
 #include "app/geo/center_coords_dlg.h"
 #include "app/commands.h"
+#include "app/gps/gps_follower.h"
 #include "app/kestrava_view.h"
 #include "platform/qt_platform.h"
 
@@ -14,6 +15,7 @@ void runSetCenterCoordsCommand(CKestravaView& view) {
     dialog.title = u"Center Coordinates";
     dialog.bookmarks = &model.bookmarks();
     dialog.bookmarksEnabled = true;
+    if (CGpsFollower* gps = CGpsFollower::of(view)) dialog.gpsPosition = gps->fixPosition();
     dialog.setPosition(model.centre);
     accepted = dialog.DoModal() == QDialog::Accepted;
     bookmarksChanged = dialog.bookmarksChanged();

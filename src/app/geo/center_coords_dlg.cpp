@@ -50,6 +50,7 @@ CCenterCoordsDlg::CCenterCoordsDlg(QtPlatform& platform, QWidget* parent)
       lonMinutes_(numberBox(this, "lonMinutes", 80)),
       project_(dialogButton(this, "Project", "project")),
       bookmarks_(dialogButton(this, "Bookmarks", "bookmarks")),
+      gps_(dialogButton(this, "GPS", "gps")),
       ok_(dialogButton(this, "OK", "ok")) {
   setWindowTitle("Center Coordinates");
   latLetter_->setObjectName("latLetter");
@@ -57,6 +58,7 @@ CCenterCoordsDlg::CCenterCoordsDlg(QtPlatform& platform, QWidget* parent)
   lonLetter_->setObjectName("lonLetter");
   lonLetter_->addItems({"W", "E"});
   bookmarks_->setEnabled(false);
+  gps_->setEnabled(false);
   ok_->setAutoDefault(true);
   ok_->setDefault(true);
   auto* layout = new QVBoxLayout(this);
@@ -73,12 +75,14 @@ CCenterCoordsDlg::CCenterCoordsDlg(QtPlatform& platform, QWidget* parent)
   auto* buttons = new QHBoxLayout();
   buttons->addWidget(project_);
   buttons->addWidget(bookmarks_);
+  buttons->addWidget(gps_);
   buttons->addStretch();
   buttons->addWidget(ok_);
   layout->addLayout(buttons);
   connect(ok_, &QPushButton::clicked, this, &CCenterCoordsDlg::accept);
   connect(project_, &QPushButton::clicked, this, &CCenterCoordsDlg::OnProject);
   connect(bookmarks_, &QPushButton::clicked, this, &CCenterCoordsDlg::OnBookmarks);
+  connect(gps_, &QPushButton::clicked, this, &CCenterCoordsDlg::OnGps);
 }
 
 void CCenterCoordsDlg::setPosition(const Coordinate& position) {
@@ -101,6 +105,7 @@ void CCenterCoordsDlg::OnInitDialog() {
   showFields();
   if (title) setWindowTitle(toQString(*title));
   bookmarks_->setEnabled(bookmarksEnabled);
+  gps_->setEnabled(gpsPosition.has_value());
   platform().raiseInputPanel();
 }
 
@@ -167,5 +172,11 @@ void CCenterCoordsDlg::OnBookmarks() {
   Coordinate picked;
   picked.set(list.selectedWaypoint()->latitude, list.selectedWaypoint()->longitude);
   setPosition(picked);
+  showFields();
+}
+
+void CCenterCoordsDlg::OnGps() {
+  if (!gpsPosition) return;
+  setPosition(*gpsPosition);
   showFields();
 }

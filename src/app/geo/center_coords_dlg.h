@@ -2,7 +2,8 @@
 // a hemisphere letter, whole degrees and decimal minutes. Callers fill the
 // six fields (setPosition), give a title when they have one, offer the
 // coordinate bookmarks when they want them, and after OK read position().
-// "Project" walks from the typed position; "Bookmarks" picks a bookmark.
+// "Project" walks from the typed position; "Bookmarks" picks a bookmark;
+// "GPS" takes the receiver's position when the caller gives one.
 #pragma once
 
 #include <optional>
@@ -31,6 +32,8 @@ class CCenterCoordsDlg : public CNonFSDialog {
   std::optional<std::u16string> title;
   WaypointList* bookmarks = nullptr;
   bool bookmarksEnabled = false;
+  // The receiver's position while it has a fix; "GPS" is enabled only then.
+  std::optional<Coordinate> gpsPosition;
 
   // The six fields from a position, in degrees and minutes.
   void setPosition(const Coordinate& position);
@@ -47,12 +50,14 @@ class CCenterCoordsDlg : public CNonFSDialog {
   QLineEdit* lonMinutesBox() const { return lonMinutes_; }
   QPushButton* projectButton() const { return project_; }
   QPushButton* bookmarksButton() const { return bookmarks_; }
+  QPushButton* gpsButton() const { return gps_; }
   QPushButton* okButton() const { return ok_; }
 
   void accept() override;
   void reject() override;
   void OnProject();
   void OnBookmarks();
+  void OnGps();
 
  protected:
   void OnInitDialog() override;
@@ -71,6 +76,7 @@ class CCenterCoordsDlg : public CNonFSDialog {
   QLineEdit* lonMinutes_;
   QPushButton* project_;
   QPushButton* bookmarks_;
+  QPushButton* gps_;
   QPushButton* ok_;
   bool bookmarksChanged_ = false;
 };

@@ -1,6 +1,8 @@
 #include "app/settings/misc_preferences_dlg.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 CMiscPreferences::CMiscPreferences(QtPlatform& platform, QWidget* parent)
@@ -22,6 +24,12 @@ CMiscPreferences::CMiscPreferences(QtPlatform& platform, QWidget* parent)
   gpxNotes_ = new QCheckBox("Field Notes in GPX Export", this);
   gpxNotes_->setObjectName("gpxNotes");
   layout->addWidget(gpxNotes_);
+  gpsdAddress_ = new QLineEdit(this);
+  gpsdAddress_->setObjectName("gpsdAddress");
+  gpsdAddress_->setToolTip("Where GPS reaches gpsd: HOST:PORT, for example localhost:2947.");
+  auto* gpsd = new QFormLayout();
+  gpsd->addRow("gpsd Address", gpsdAddress_);
+  layout->addLayout(gpsd);
 }
 
 void CMiscPreferences::OnInitDialog() {
@@ -29,6 +37,7 @@ void CMiscPreferences::OnInitDialog() {
   doubleTap_->setChecked(doubleTapOpensPage);
   touchScreen_->setChecked(touchScreenTaps);
   gpxNotes_->setChecked(gpxWithFieldNotes);
+  gpsdAddress_->setText(QString::fromStdString(gpsdAddress));
 }
 
 void CMiscPreferences::done(int result) {
@@ -37,5 +46,6 @@ void CMiscPreferences::done(int result) {
   doubleTapOpensPage = doubleTap_->isChecked();
   touchScreenTaps = touchScreen_->isChecked();
   gpxWithFieldNotes = gpxNotes_->isChecked();
+  gpsdAddress = gpsdAddress_->text().trimmed().toStdString();
   CNonFSDialog::done(result);
 }

@@ -2,12 +2,14 @@
 
 #include "app/settings/about_dlg.h"
 #include "app/commands.h"
+#include "app/gps/gps_follower.h"
 #include "app/settings/gpx_file_info_dlg.h"
 #include "app/kestrava_view.h"
 #include "app/settings/list_preferences_dlg.h"
 #include "app/settings/misc_preferences_dlg.h"
 #include "app/settings/my_alias_dlg.h"
 #include "app/settings/performance_dlg.h"
+#include "persist/text_util.h"
 #include "platform/qt_platform.h"
 
 void runAppConfigCommand(CKestravaView& view) {
@@ -17,7 +19,19 @@ void runAppConfigCommand(CKestravaView& view) {
   dialog.doubleTapOpensPage = model.doubleTapOpensPage;
   dialog.touchScreenTaps = view.singleTapOpens();
   dialog.gpxWithFieldNotes = model.exportOptions.gpxWithFieldNotes;
+  CGpsFollower* gps = CGpsFollower::of(view);
+  if (gps) dialog.gpsdAddress = gps->gpsdAddress();
   dialog.DoModal();
+  std::string host;
+  std::string port;
+  if (gps && dialog.gpsdAddress != gps->gpsdAddress()) {
+    if (parseGpsdAddress(dialog.gpsdAddress, host, port))
+      gps->setGpsdAddress(dialog.gpsdAddress);
+    else
+      view.platform().messageBox(u"The gpsd address stays " + fromUtf8(gps->gpsdAddress()) +
+                                     u": give HOST or HOST:PORT, for example localhost:2947.",
+                                 u"App Config", MessageIcon::Exclamation, MessageButtons::Ok);
+  }
   model.exportOptions.gpxWithFieldNotes = dialog.gpxWithFieldNotes;
   model.autoReloadLastFile = dialog.autoReloadLastFile;
   model.doubleTapOpensPage = dialog.doubleTapOpensPage;
