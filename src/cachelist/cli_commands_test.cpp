@@ -337,6 +337,24 @@ TEST_F(CliCommandsTest, ExportGpxWritesTheListInListOrderWithTheUsersNote) {
   EXPECT_EQ(run({"export", "loc", kSmallGpx, "--no-notes"}).status, 1);
 }
 
+// The real pocket query pair: the caches file and its waypoint file beside it.
+TEST_F(CliCommandsTest, ExportWithWaypointsWritesEachCachesWaypointsAfterIt) {
+  const std::string caches = fixturePath("cgeo/gc31j2h.gpx");
+  const std::string out = temp.file("out.file");
+  for (const char* kind : {"magellan", "loc", "ostia", "pushpin", "gpx"}) {
+    SCOPED_TRACE(kind);
+    const RunResult plain = run({"export", kind, caches, "--out", out});
+    EXPECT_EQ(plain.out, "Successfully wrote 1 waypoints to " + out + "\n");
+    const std::string plainBytes = readFileBytes(out);
+    const RunResult with = run({"export", kind, caches, "--out", out, "--with-waypoints"});
+    EXPECT_EQ(with.status, 0);
+    EXPECT_EQ(with.out, "Successfully wrote 3 waypoints to " + out + "\n");
+    EXPECT_GT(readFileBytes(out).size(), plainBytes.size());
+  }
+  EXPECT_THAT(readFileBytes(out), HasSubstr("<name>0031J2H</name>\n    <cmt>Kostenfreies Parken"));
+  EXPECT_EQ(run({"export", "loc", caches, "--with-waypoints", "--with-waypoints"}).status, 1);
+}
+
 TEST_F(CliCommandsTest, FieldNotesWritesOnlyNewNotesUnlessAll) {
   const std::string settings = userSettings();
   const std::string out = temp.file("visits.txt");
