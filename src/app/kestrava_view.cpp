@@ -640,6 +640,7 @@ void CKestravaView::runDistanceUnits() {
 
 void CKestravaView::setAsCenter() {
   if (!selectedCache_) return;
+  stopFollowingGps(*this);
   model_.centre.set(selectedCache_->latitude, selectedCache_->longitude);
   refresh(true);
   markDirty();

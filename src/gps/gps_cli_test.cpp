@@ -111,4 +111,17 @@ TEST_F(GpsCliTest, TheFirstFixIsTheCentreOfTheList) {
   EXPECT_EQ(listed, expected);
 }
 
+// The walk's first ten epochs search without a fix; played a quarter second
+// a sentence they last longer than the tool waits.
+TEST_F(GpsCliTest, NoFixWithinTenSecondsEndsWithStatus2AndTheLastState) {
+  if (gpsfakeProgram().empty()) GTEST_SKIP() << "gpsfake is not installed (Debian package gpsd-clients)";
+  GpsfakeSession fake(testDataPath("nmea/walk.nmea"), "0.25");
+  ASSERT_TRUE(fake.waitUntilListening());
+  const RunResult result = run({"list", caches, "--gps", "--gpsd", fake.address()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("No GPS fix from gpsd at " + fake.address() + " within 10 seconds ("), std::string::npos)
+      << result.err;
+}
+
 }  // namespace

@@ -23,7 +23,10 @@ void runSetCenterCoordsCommand(CKestravaView& view) {
       model.centre.fromDegreesMinutes(dialog.latDegrees, dialog.latMinutes, dialog.latLetter, dialog.lonDegrees,
                                       dialog.lonMinutes, dialog.lonLetter);
   }
-  if (accepted) view.refresh(true);
+  if (accepted) {
+    stopFollowingGps(view);
+    view.refresh(true);
+  }
   // Bookmarks edited on the way are saved even when the centre stays.
   if (accepted || bookmarksChanged) view.markDirty();
   view.platform().lowerInputPanel();

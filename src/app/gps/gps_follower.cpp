@@ -109,3 +109,7 @@ void installGpsCommands(CKestravaView& view) {
   auto* follower = new CGpsFollower(view);
   view.setCommandHandler(kCmdGps, [follower] { follower->setFollowing(!follower->following()); });
 }
+
+void stopFollowingGps(CKestravaView& view) {
+  if (CGpsFollower* gps = CGpsFollower::of(view)) gps->setFollowing(false);
+}

@@ -70,3 +70,7 @@ class CGpsFollower : public QObject {
 
 // Makes the view's follower and the "GPS" command that switches it.
 void installGpsCommands(CKestravaView& view);
+
+// A centre the user chose (typed, or a cache's or waypoint's) ends following:
+// the receiver would otherwise take it away at its next move.
+void stopFollowingGps(CKestravaView& view);

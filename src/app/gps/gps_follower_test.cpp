@@ -100,6 +100,36 @@ TEST_F(GpsCommandTest, FollowingKeptOnStartsWithTheWindowAndShowsAMissingGpsd) {
   EXPECT_EQ(view.model().centre.longitude, -3.25);
 }
 
+TEST_F(GpsCommandTest, ACentreTheUserChoosesEndsFollowing) {
+  const std::string address = "127.0.0.1:" + std::to_string(freeLocalPort());
+  struct Case {
+    const char* how;
+    std::function<void(CKestravaView&)> choose;
+  };
+  const Case cases[] = {
+      {"Set As Center",
+       [&](CKestravaView& view) {
+         platform.menuScripts.push_back(choose("Set As Center"));
+         rightClick(view, rowPoint(view, 2));
+       }},
+      {"Set Center Coords.",
+       [&](CKestravaView&) {
+         platform.script([](QDialog& d) { d.accept(); });
+         frame->commandAction(kCmdSetCenterCoords)->trigger();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    keepGpsOptions(true, address);
+    CKestravaView& view = openThree();
+    ASSERT_TRUE(follower().following());
+    c.choose(view);
+    EXPECT_FALSE(follower().following());
+    EXPECT_FALSE(gpsAction().isChecked());
+    EXPECT_EQ(readFileBytes(gpsIni()), "[GPS]\nFollow=0\nGpsd=" + address + "\n");
+  }
+}
+
 TEST_F(GpsCommandTest, AppConfigKeepsAGpsdAddressThatParsesAndRefusesOneThatDoesNot) {
   openThree();
   struct Case {
