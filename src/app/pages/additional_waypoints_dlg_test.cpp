@@ -8,6 +8,8 @@
 #include "app/app_test_support.h"
 #include "app/commands.h"
 #include "app/export/export_location_dlg.h"
+#include "app/gps/gps_follower.h"
+#include "gps/gpsfake_session.h"
 
 namespace {
 
@@ -42,7 +44,11 @@ TEST_F(AdditionalWaypointsWindow, OnlyACacheWithWaypointsOffersThemInItsMenu) {
 }
 
 TEST_F(AdditionalWaypointsWindow, SetAsCenterOnAWaypointMeasuresTheListFromIt) {
+  // Following the receiver ends: the receiver would take the centre away.
+  std::filesystem::create_directories(folder.file("/Config"));
+  writeFileBytes(folder.file("/Config/Gps.ini"), "[GPS]\nFollow=1\nGpsd=127.0.0.1:" + std::to_string(freeLocalPort()) + "\n");
   CKestravaView& view = openWithWaypoints();
+  ASSERT_TRUE(CGpsFollower::of(view)->following());
   view.model().settingsDirty = false;
   QStringList shown;
   platform.script([&shown](QDialog& d) {
@@ -64,6 +70,7 @@ TEST_F(AdditionalWaypointsWindow, SetAsCenterOnAWaypointMeasuresTheListFromIt) {
   EXPECT_EQ(view.model().centre.longitude, 0.0);
   EXPECT_EQ(column(view, 1), QStringList({"GCB", "GCC", "GCA"}));
   EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_FALSE(CGpsFollower::of(view)->following());
 }
 
 TEST_F(AdditionalWaypointsWindow, ClosingTheListKeepsTheCentre) {
