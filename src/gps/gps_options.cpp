@@ -1,10 +1,9 @@
 #include "gps/gps_options.h"
 
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "persist/small_ini.h"
 
 namespace {
 
@@ -13,13 +12,6 @@ constexpr char kSection[] = "[GPS]";
 constexpr char kFollowKey[] = "Follow";
 constexpr char kGpsdKey[] = "Gpsd";
 constexpr char kDefaultPort[] = "2947";
-
-std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool validPort(const std::string& port) {
   unsigned value = 0;
@@ -60,23 +52,12 @@ std::string gpsOptionsPathBeside(const std::string& settingsPath) {
 
 GpsOptions loadGpsOptions(const std::string& path) {
   GpsOptions options;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  std::string section;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[') {
-      section = line;
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (section != kSection || equals == std::string::npos) continue;
-    const std::string key = line.substr(0, equals);
-    const std::string value = line.substr(equals + 1);
+  for (const IniEntry& entry : readIniEntries(path)) {
+    if (entry.section != kSection) continue;
     std::string host;
     std::string port;
-    if (key == kFollowKey) options.follow = value == "1";
-    else if (key == kGpsdKey && parseGpsdAddress(value, host, port)) options.gpsdAddress = value;
+    if (entry.key == kFollowKey) options.follow = entry.value == "1";
+    else if (entry.key == kGpsdKey && parseGpsdAddress(entry.value, host, port)) options.gpsdAddress = entry.value;
   }
   return options;
 }
@@ -92,15 +73,5 @@ std::string gpsOptionsText(const GpsOptions& options) {
 }
 
 bool saveGpsOptions(const std::string& path, const GpsOptions& options) {
-  const std::string text = gpsOptionsText(options);
-  std::error_code error;
-  if (std::filesystem::exists(path, error) && readWholeFile(path) == text) return true;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  const std::string temporaryPath = path + ".tmp";
-  std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) == 0 && written && std::rename(temporaryPath.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporaryPath.c_str());
-  return false;
+  return saveSmallFile(path, gpsOptionsText(options), u"GpsOptions::Save()");
 }
