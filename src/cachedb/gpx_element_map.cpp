@@ -92,9 +92,12 @@ struct Tables {
   }
 };
 
+// Never destroyed, like the text pools: a database that lives until the
+// process ends clears the tables from its destructor, which may run after
+// the destructors of function statics.
 Tables& tables() {
-  static Tables instance;
-  return instance;
+  static auto* instance = new Tables();
+  return *instance;
 }
 
 size_t attributeRowIndex(const std::string& element, const std::string& attribute, const std::string& conversion,

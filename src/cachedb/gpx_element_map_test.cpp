@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,6 +233,28 @@ TEST(ActiveDatabaseTest, DestroyingTheActiveDatabaseEmptiesTheTables) {
     EXPECT_EQ(CacheDatabase::activeDatabase(), &second);
   }
   EXPECT_EQ(GpxElementMap::startRows().size(), 5u);
+}
+
+// Made before anything the loader keeps for the process, so destroyed after
+// it when the process ends.
+std::unique_ptr<CacheDatabase> databaseUntilExit;
+
+// A database that lives until the process ends still clears the element
+// tables from its destructor (a freed table would show under AddressSanitizer
+// as a failed exit).
+TEST(GpxElementMapDeathTest, ADatabaseDestroyedAtExitFindsTheTablesStillThere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string path = std::filesystem::temp_directory_path() /
+                                 ("kestrava-exit-" + std::to_string(::getpid()) + ".gpx");
+        writeFileBytes(path, "<gpx><wpt lat=\"1\" lon=\"2\"><name>GC1</name></wpt></gpx>");
+        databaseUntilExit = std::make_unique<CacheDatabase>();
+        const int result = databaseUntilExit->load(path, false);
+        std::filesystem::remove(path);
+        std::exit(result == CacheDatabase::LoadOk && databaseUntilExit->count() == 1 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
