@@ -20,8 +20,7 @@
 
 namespace {
 
-// Made once and never destroyed: the loader's tables, which a database's
-// destructor reaches, are gone by the time globals are destroyed at exit.
+// Made once for the whole run; the process's end takes them back.
 ProgramFolder* programFolder = nullptr;
 CacheDatabase* database = nullptr;
 CachePageGenerator* pages = nullptr;
