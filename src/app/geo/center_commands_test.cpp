@@ -62,6 +62,13 @@ void selectRow(QTreeWidget& list, int row) {
 class CenterCommandTest : public WindowTest {
  protected:
   void run() { frame->commandAction(kCmdSetCenterCoords)->trigger(); }
+  // The centre dialog opens its bookmarks and is closed when they are.
+  void openBookmarksThenCloseTheCentre() {
+    platform.script([](QDialog& d) {
+      asCentre(d).bookmarksButton()->click();
+      d.reject();
+    });
+  }
 
   static QStringList codes(CKestravaView& view) {
     QStringList codes;
@@ -384,10 +391,7 @@ TEST_F(CenterCommandTest, APickedBookmarkBecomesTheCentre) {
 TEST_F(CenterCommandTest, ANewBookmarkStartsAtTheCurrentCentre) {
   CKestravaView& view = openThree();
   view.model().centre.set(47.5, -122.25);
-  platform.script([](QDialog& d) {
-    asCentre(d).bookmarksButton()->click();
-    d.reject();
-  });
+  openBookmarksThenCloseTheCentre();
   platform.script([](QDialog& d) {
     asBookmarks(d).newButton()->click();
     d.reject();
@@ -404,10 +408,7 @@ TEST_F(CenterCommandTest, SelectWithoutARowSaysSoAndKeepsTheBookmarksOpen) {
   CKestravaView& view = openThree();
   addBookmark(view, u"Home", 47.5, -122.25);
   bool stillOpen = false;
-  platform.script([](QDialog& d) {
-    asCentre(d).bookmarksButton()->click();
-    d.reject();
-  });
+  openBookmarksThenCloseTheCentre();
   platform.script([&](QDialog& d) {
     asBookmarks(d).selectButton()->click();
     stillOpen = d.isVisible() && d.result() != QDialog::Accepted;
@@ -430,10 +431,7 @@ TEST_F(CenterCommandTest, DeletingABookmarkAsksFirstAndOnlyOkDeletes) {
   platform.messageAnswers = {DialogResult::Cancel, DialogResult::Ok};
   QStringList afterCancel;
   QStringList afterOk;
-  platform.script([](QDialog& d) {
-    asCentre(d).bookmarksButton()->click();
-    d.reject();
-  });
+  openBookmarksThenCloseTheCentre();
   platform.script([&](QDialog& d) {
     CWaypointsDlg& dialog = asBookmarks(d);
     selectRow(*dialog.list(), 0);
@@ -467,10 +465,7 @@ TEST_F(CenterCommandTest, ANewBookmarkWithItsCoordinatesSurvivesASettingsRoundTr
   bool coordsOfferBookmarks = true;
   QString coordsShown;
   QStringList rows;
-  platform.script([](QDialog& d) {
-    asCentre(d).bookmarksButton()->click();
-    d.reject();
-  });
+  openBookmarksThenCloseTheCentre();
   platform.script([&](QDialog& d) {
     CWaypointsDlg& dialog = asBookmarks(d);
     dialog.newButton()->click();
@@ -523,10 +518,7 @@ TEST_F(CenterCommandTest, TheFirstHeaderTapSortsNamesDescending) {
   addBookmark(view, u"Gamma", 0, 0);
   QStringList first;
   QStringList second;
-  platform.script([](QDialog& d) {
-    asCentre(d).bookmarksButton()->click();
-    d.reject();
-  });
+  openBookmarksThenCloseTheCentre();
   platform.script([&](QDialog& d) {
     CWaypointsDlg& dialog = asBookmarks(d);
     dialog.OnHeaderClick(0);
@@ -547,10 +539,7 @@ TEST_F(CenterCommandTest, ImportReplacesTheBookmarksWithTheFilesWaypointsAndAFai
   platform.fileAnswers = {folder.documents() + "/missing.gpx", imported};
   QStringList afterFailure;
   QStringList afterImport;
-  platform.script([](QDialog& d) {
-    asCentre(d).bookmarksButton()->click();
-    d.reject();
-  });
+  openBookmarksThenCloseTheCentre();
   platform.script([&](QDialog& d) {
     CWaypointsDlg& dialog = asBookmarks(d);
     dialog.importButton()->click();
