@@ -43,12 +43,10 @@ int runExport(const CliArgs& args) {
   if (!kindOf(args[0], kind)) return usageError();
   CliArgs rest(args.begin() + 1, args.end());
   // A flag of the GPX export only; given twice it is wrong usage, like any option.
-  const auto noNotes = std::count(rest.begin(), rest.end(), std::string("--no-notes"));
-  if (noNotes > 1 || (noNotes == 1 && kind != ExportKind::Gpx)) return usageError();
-  rest.erase(std::remove(rest.begin(), rest.end(), std::string("--no-notes")), rest.end());
-  const auto withWaypoints = std::count(rest.begin(), rest.end(), std::string("--with-waypoints"));
-  if (withWaypoints > 1) return usageError();
-  rest.erase(std::remove(rest.begin(), rest.end(), std::string("--with-waypoints")), rest.end());
+  bool noNotes = false;
+  bool withWaypoints = false;
+  if (!takeFlag(rest, "--no-notes", noNotes) || (noNotes && kind != ExportKind::Gpx)) return usageError();
+  if (!takeFlag(rest, "--with-waypoints", withWaypoints)) return usageError();
   SessionArgs options;
   if (!parseSessionArgs(rest, {"--out"}, true, options) || options.positional.size() != 1) {
     return usageError();
@@ -64,8 +62,8 @@ int runExport(const CliArgs& args) {
   const auto out = options.values.find("--out");
   if (kind == ExportKind::Gpx) {
     GpxExportOptions gpx;
-    gpx.withFieldNotes = noNotes == 0;
-    gpx.withWaypoints = withWaypoints == 1;
+    gpx.withFieldNotes = !noNotes;
+    gpx.withWaypoints = withWaypoints;
     gpx.finder = model.userAlias;
     const std::vector<Geocache*> caches = model.listedCaches();
     return printExportResult(out != options.values.end()
@@ -73,8 +71,7 @@ int runExport(const CliArgs& args) {
                                  : exportGpx(caches, model.database(), model.exportLocations(), gpx));
   }
   const ExportResult result = out != options.values.end()
-                                  ? exportWaypointsTo(kind, model.database(), out->second, withWaypoints == 1)
-                                  : exportWaypoints(kind, model.database(), model.exportLocations(),
-                                                    withWaypoints == 1);
+                                  ? exportWaypointsTo(kind, model.database(), out->second, withWaypoints)
+                                  : exportWaypoints(kind, model.database(), model.exportLocations(), withWaypoints);
   return printExportResult(result);
 }

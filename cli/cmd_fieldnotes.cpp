@@ -13,16 +13,15 @@
 
 int runFieldNotes(const CliArgs& args) {
   CliArgs rest = args;
-  const auto all = std::count(rest.begin(), rest.end(), std::string("--all"));
-  if (all > 1) return usageError();
-  rest.erase(std::remove(rest.begin(), rest.end(), std::string("--all")), rest.end());
+  bool all = false;
+  if (!takeFlag(rest, "--all", all)) return usageError();
   SessionArgs options;
   if (!parseSessionArgs(rest, {"--out"}, false, options) || !options.positional.empty()) return usageError();
   CliSession session(options);
   if (const int status = session.loadSettings()) return status;
 
   CacheListModel& model = session.model();
-  const bool onlyNew = all == 0;
+  const bool onlyNew = !all;
   const auto out = options.values.find("--out");
   const ExportResult result =
       out != options.values.end()

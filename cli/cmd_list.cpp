@@ -67,14 +67,9 @@ void appendNumber(std::string& line, int precision, double value) {
 }  // namespace
 
 int runList(const CliArgs& args) {
-  // --gps takes no value, unlike the options parseSessionArgs knows.
-  CliArgs rest;
+  CliArgs rest = args;
   bool gps = false;
-  for (const std::string& arg : args) {
-    if (arg != "--gps") rest.push_back(arg);
-    else if (gps) return usageError();
-    else gps = true;
-  }
+  if (!takeFlag(rest, "--gps", gps)) return usageError();
   SessionArgs options;
   if (!parseSessionArgs(rest, {"--gpsd"}, true, options) || options.positional.size() != 1) return usageError();
   const auto gpsdOption = options.values.find("--gpsd");

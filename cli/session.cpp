@@ -68,6 +68,13 @@ std::optional<double> parseUnit(const std::string& text) {
   return std::nullopt;
 }
 
+bool takeFlag(CliArgs& args, const std::string& flag, bool& given) {
+  const auto count = std::count(args.begin(), args.end(), flag);
+  given = count > 0;
+  args.erase(std::remove(args.begin(), args.end(), flag), args.end());
+  return count <= 1;
+}
+
 bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& commandOptions,
                       bool allowCenterAndUnit, SessionArgs& out) {
   bool settingsGiven = false;

@@ -64,6 +64,11 @@ struct SessionArgs {
 bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& commandOptions,
                       bool allowCenterAndUnit, SessionArgs& out);
 
+// Takes a command's own flag (an option without a value, e.g. "--all") out
+// of args; `given` says whether it was there. False on wrong usage: the flag
+// given twice.
+bool takeFlag(CliArgs& args, const std::string& flag, bool& given);
+
 // Parses "LAT,LON" in decimal degrees; latitude within +-90, longitude within +-180.
 bool parseCenter(const std::string& text, double& latitude, double& longitude);
 // "km", "mi" or "nm" to the unit's divisor.
