@@ -639,9 +639,12 @@ void CKestravaView::runDistanceUnits() {
 }
 
 void CKestravaView::setAsCenter() {
-  if (!selectedCache_) return;
+  if (selectedCache_) centreOn(selectedCache_->latitude, selectedCache_->longitude);
+}
+
+void CKestravaView::centreOn(double latitude, double longitude) {
   stopFollowingGps(*this);
-  model_.centre.set(selectedCache_->latitude, selectedCache_->longitude);
+  model_.centre.set(latitude, longitude);
   refresh(true);
   markDirty();
 }

@@ -104,6 +104,10 @@ class CKestravaView : public QTreeView {
   // Forgets the cache of the last tap, as when its row went away.
   void clearSelectedCache();
   void markDirty() { model_.markDirty(); }
+  // A centre the user chose (a cache's or a waypoint's position): following
+  // the receiver ends, the list is measured and sorted from it, and it is
+  // saved like any centre.
+  void centreOn(double latitude, double longitude);
   void enableTaps() { tapsEnabled_ = true; }
   void disableTaps() { tapsEnabled_ = false; }
 

@@ -3,7 +3,6 @@
 #include "app/pages/additional_waypoints_dlg.h"
 #include "app/pages/cache_details_hints_dlg.h"
 #include "app/commands.h"
-#include "app/gps/gps_follower.h"
 #include "app/fieldnotes/field_notes_report_pref_dlg.h"
 #include "app/kestrava_view.h"
 #include "app/pages/rot13_convert_dlg.h"
@@ -62,10 +61,7 @@ void runAdditionalWaypointsCommand(CKestravaView& view) {
     latitude = dialog.chosen()->latitude;
     longitude = dialog.chosen()->longitude;
   }
-  stopFollowingGps(view);
-  model.centre.set(latitude, longitude);
-  view.refresh(true);
-  view.markDirty();
+  view.centreOn(latitude, longitude);
 }
 
 void installPageCommands(CKestravaView& view) {
