@@ -39,7 +39,8 @@ Files generatedFiles() {
   const std::string stem = path + "/generated-" + std::to_string(kCaches) + "-" + std::to_string(kSeed);
   files.caches = stem + ".gpx";
   files.waypoints = stem + "-wpts.gpx";
-  files.ok = ensureGpxFile(files.caches, kCaches, kSeed) > 0 && ensureWaypointGpxFile(files.waypoints, kCaches, kSeed) > 0;
+  files.ok = ensureGpxFile(files.caches, kCaches, kSeed) > 0 &&
+             ensureWaypointGpxFile(files.waypoints, kCaches, kSeed) > 0;
   return files;
 }
 

@@ -49,7 +49,8 @@ QVariant CacheTableModel::headerData(int section, Qt::Orientation orientation, i
   if (column < 0 || static_cast<size_t>(column) >= list_.columns.size()) return {};
   const ListColumn& shown = list_.columns[static_cast<size_t>(column)];
   QString caption = toQString(shown.header);
-  if (shown.columnId == kDistanceColumn) caption += " (" + QString::fromStdU16String(distanceUnitAbbreviation(list_.centre.unitDivisor())) + ")";
+  if (shown.columnId == kDistanceColumn)
+    caption += " (" + QString::fromStdU16String(distanceUnitAbbreviation(list_.centre.unitDivisor())) + ")";
   return caption;
 }
 

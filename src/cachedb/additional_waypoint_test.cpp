@@ -82,7 +82,8 @@ TEST_F(AdditionalWaypointTest, WaypointsNamingTheirParentJoinItWithoutASuffixMat
 
 TEST(AdditionalWaypointJoin, JoinsByNamedParentElseBySuffixAndKeepsOrphansLast) {
   CacheDatabase database;
-  for (const char16_t* code : {u"GC1234", u"OC1234", u"GC5678", u"GCABCD"}) database.caches.push_back(cacheWithCode(code));
+  for (const char16_t* code : {u"GC1234", u"OC1234", u"GC5678", u"GCABCD"})
+    database.caches.push_back(cacheWithCode(code));
   WaypointFile file;
   addWaypoint(file, u"S25678");             // suffix: GC5678
   addWaypoint(file, u"PK1234");             // suffix: the first of GC1234 and OC1234

@@ -51,8 +51,9 @@ class WaypointsExport : public ::testing::Test {
 
   std::string exported(ExportKind kind, bool withWaypoints, ExportResult* result = nullptr) {
     const std::string out = folder.file("/out");
-    const ExportResult run = kind == ExportKind::Gpx ? exportGpxTo(visibleCaches(), database, out, gpxOptions(withWaypoints))
-                                                     : exportWaypointsTo(kind, database, out, withWaypoints);
+    const ExportResult run = kind == ExportKind::Gpx
+                                 ? exportGpxTo(visibleCaches(), database, out, gpxOptions(withWaypoints))
+                                 : exportWaypointsTo(kind, database, out, withWaypoints);
     if (result != nullptr) *result = run;
     return readFileBytes(out);
   }

@@ -46,7 +46,8 @@ TEST_F(AdditionalWaypointsWindow, OnlyACacheWithWaypointsOffersThemInItsMenu) {
 TEST_F(AdditionalWaypointsWindow, SetAsCenterOnAWaypointMeasuresTheListFromIt) {
   // Following the receiver ends: the receiver would take the centre away.
   std::filesystem::create_directories(folder.file("/Config"));
-  writeFileBytes(folder.file("/Config/Gps.ini"), "[GPS]\nFollow=1\nGpsd=127.0.0.1:" + std::to_string(freeLocalPort()) + "\n");
+  writeFileBytes(folder.file("/Config/Gps.ini"),
+                 "[GPS]\nFollow=1\nGpsd=127.0.0.1:" + std::to_string(freeLocalPort()) + "\n");
   CKestravaView& view = openWithWaypoints();
   ASSERT_TRUE(CGpsFollower::of(view)->following());
   view.model().settingsDirty = false;
