@@ -115,14 +115,15 @@ TEST_F(CliCommandsTest, ListCentreAndUnitOverrideTheSettingsForOneRun) {
 }
 
 TEST_F(CliCommandsTest, ListWithoutAnySettingsMeasuresMilesFromZeroZero) {
-  if (fs::exists(std::string(KESTRAVA_PROGRAM_DIR) + "/Config/Kestrava.dat")) {
-    GTEST_SKIP() << "the program folder holds settings";
+  // The tool's own program folder (a copy of the suite's), never the build's.
+  if (fs::exists(programFolder_->file("Config/Kestrava.dat"))) {
+    GTEST_SKIP() << "an earlier test left settings in the program folder";
   }
   const RunResult result = run({"list", kSmallGpx});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
             "GC1003\tIgnored One\tTraditional Cache\tSmall\t1.0\t1.0\t0.34\tN\tnobody\tNever");
-  EXPECT_FALSE(fs::exists(std::string(KESTRAVA_PROGRAM_DIR) + "/DefaultGpxFile.txt"));
+  EXPECT_FALSE(fs::exists(programFolder_->file("DefaultGpxFile.txt")));
 }
 
 TEST_F(CliCommandsTest, ListReportsWhyNothingIsListed) {
