@@ -60,7 +60,11 @@ struct MapItem {
 // so markers at the edge are drawn) by square cells of cellPixels fixed to
 // the world, so that the grouping stays put while the map pans. A cell with
 // one point gives that point; a cell with more gives a cluster at their mean.
+// Then items closer than cellPixels across a cell's edge are merged.
 std::vector<MapItem> clusterItems(const MarkerIndex& index, const Viewport& viewport, int cellPixels);
+// Merges items closer than `distance` pixels (one pass, in their order) into
+// one at their weighted mean.
+void mergeCloseItems(std::vector<MapItem>& items, double distance);
 
 template <class Visit>
 void MarkerIndex::visitColumns(int cx0, int cx1, int cy0, int cy1, double x0, double y0, double x1, double y1,

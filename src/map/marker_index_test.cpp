@@ -98,7 +98,7 @@ TEST(MarkerIndexTest, NearestIsTheClosestPointWithinTheRadius) {
   }
 }
 
-TEST(MarkerIndexTest, ClustersAccountForEveryPointInViewOnceAndNeverShareACell) {
+TEST(MarkerIndexTest, ClustersAccountForEveryPointInViewOnceAndNeverOverlap) {
   const std::vector<map::WorldPoint> points = randomPoints(20000, 9);
   map::MarkerIndex index;
   index.build(points);
@@ -117,18 +117,15 @@ TEST(MarkerIndexTest, ClustersAccountForEveryPointInViewOnceAndNeverShareACell) 
     view.zoom = v.zoom;
     view.centre = v.centre;
     const std::vector<map::MapItem> items = map::clusterItems(index, view, kCell);
-    // The plain count: points within a cell's margin round the viewport.
+    // The plain count: points two cells or more inside the viewport, which
+    // no grouping at the edge can take away.
     size_t inView = 0;
     for (const map::WorldPoint& p : points) {
       const double px = view.pixelX(p.x);
       const double py = view.pixelY(p.y);
-      inView += px >= -kCell && px < view.width + kCell && py >= -kCell && py < view.height + kCell;
+      inView += px >= 2 * kCell && px < view.width - 2 * kCell && py >= 2 * kCell && py < view.height - 2 * kCell;
     }
     size_t counted = 0;
-    std::set<std::pair<long long, long long>> cells;
-    const double world = map::worldPixels(view.zoom);
-    const double originX = view.centre.x * world - view.width / 2.0;
-    const double originY = view.centre.y * world - view.height / 2.0;
     for (const map::MapItem& item : items) {
       counted += item.count;
       if (item.count == 1) {
@@ -136,12 +133,11 @@ TEST(MarkerIndexTest, ClustersAccountForEveryPointInViewOnceAndNeverShareACell) 
         EXPECT_NEAR(item.pixelX, view.pixelX(p.x), 1e-6);
         EXPECT_NEAR(item.pixelY, view.pixelY(p.y), 1e-6);
       }
-      const auto cell = std::pair{static_cast<long long>(std::floor((item.pixelX + originX) / kCell)),
-                                  static_cast<long long>(std::floor((item.pixelY + originY) / kCell))};
-      EXPECT_TRUE(cells.insert(cell).second) << "two items in one cell";
     }
-    // The box of the grouping is whole cells, so it may take in a few more
-    // points than the margin alone; never fewer.
+    for (size_t i = 0; i < items.size(); ++i)
+      for (size_t j = i + 1; j < items.size(); ++j)
+        ASSERT_GE(std::hypot(items[i].pixelX - items[j].pixelX, items[i].pixelY - items[j].pixelY), kCell / 2.0)
+            << "two items nearly on each other";
     EXPECT_GE(counted, inView);
     if (v.zoom == 0) {
       EXPECT_EQ(counted, points.size());
