@@ -22,6 +22,8 @@ int usageError() {
       "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
       "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
+      "list and export take --search TEXT: only the caches whose code, name, owner or placed-by\n"
+      "hold TEXT, letter case and accents aside, as the window's search box shows them.\n"
       "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
       "localhost:2947 by default), waiting at most 10 seconds for it.\n",
       stderr);
