@@ -21,6 +21,8 @@ int usageError() {
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
       "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
       "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
+      "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
+      "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
       "list and export take --search TEXT: only the caches whose code, name, owner or placed-by\n"
       "hold TEXT, letter case and accents aside, as the window's search box shows them.\n"
@@ -44,6 +46,7 @@ int run(int argc, char** argv) {
   if (command == "export") return runExport(args);
   if (command == "gsak") return runGsak(args);
   if (command == "fieldnotes") return runFieldNotes(args);
+  if (command == "map") return runMap(args);
   return usageError();
 }
 
