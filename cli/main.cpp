@@ -15,7 +15,7 @@ int usageError() {
       "                         [--settings FILE]\n"
       "       kestrava-cli settings [--settings FILE]\n"
       "       kestrava-cli init-settings --center LAT,LON [--unit km|mi|nm] [--settings FILE]\n"
-      "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE] [--settings FILE]\n"
+      "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE | --open] [--settings FILE]\n"
       "       kestrava-cli report GPXFILE [--out FILE] [--settings FILE]\n"
       "       kestrava-cli export magellan|loc|ostia|pushpin GPXFILE [--out FILE] [--settings FILE]\n"
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
