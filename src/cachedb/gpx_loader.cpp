@@ -15,6 +15,7 @@
 #include "cachedb/cache_database.h"
 #include "cachedb/gpx_element_map.h"
 #include "cachedb/gpx_input_filter.h"
+#include "cachedb/zip_input.h"
 #include "persist/base_exception.h"
 #include "persist/text_util.h"
 
@@ -259,8 +260,14 @@ std::u16string parserError(XML_Parser parser, XML_Error code) {
 
 }  // namespace
 
-int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
+int64_t GpxFileSource::read(char* buffer, size_t size) {
+  return static_cast<int64_t>(std::fread(buffer, 1, size, file_));
+}
+
+void CacheDatabase::beginLoad(bool textStoreEnabled) {
   textStoreEnabled_ = textStoreEnabled;
+  progressDone_ = 0;
+  progressTotal_ = 0;
   currentCache = nullptr;
   attributeOpen = false;
   currentAttributes.clear();
@@ -269,7 +276,15 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   caches.clear();
   if (GpxElementMap::startRows().empty()) GpxElementMap::registerStartRows();
   GpxElementMap::clearTargets();
+}
 
+int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
+  beginLoad(textStoreEnabled);
+  if (isZipArchive(path)) {
+    int result = loadZipArchive(*this, path, lastError_);
+    endLoad(result);
+    return result;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   // A folder opens here but reads nothing; it is no file to load, not a
   // malformed one.
@@ -282,10 +297,21 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
     lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading\n";
     return LoadOpenFailed;
   }
+  GpxFileSource source(file, S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0);
+  int result = readDocument(source, path);
+  std::fclose(file);
+  endLoad(result);
+  return result;
+}
+
+int CacheDatabase::readDocument(GpxByteSource& source, const std::string& name) {
+  // Rows still aimed at the records of an earlier document are never used.
+  GpxElementMap::finishCurrentCache(*this);
+  currentCache = nullptr;
+  GpxElementMap::clearTargets();
   XML_Parser parser = XML_ParserCreate(nullptr);
   if (parser == nullptr) {
     lastError_ = u"Cannot create XML Parser\n";
-    std::fclose(file);
     return LoadOpenFailed;
   }
   LoadContext load(*this, parser);
@@ -293,18 +319,23 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   XML_SetUserData(parser, &load);
   XML_SetElementHandler(parser, onStartElement, onEndElement);
   XML_SetCharacterDataHandler(parser, onCharacterData);
-  const uint64_t bytesTotal = S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
+  const uint64_t bytesTotal = progressTotal_ != 0 ? progressTotal_ : source.expectedSize();
 
   int result = LoadOk;
   GpxInputFilter filter;
   try {
     std::vector<char> chunk(kGpxChunkSize);
-    uint64_t bytesRead = 0;
+    uint64_t bytesRead = progressDone_;
     for (bool done = false; !done;) {
-      size_t read = std::fread(chunk.data(), 1, chunk.size(), file);
-      bytesRead += read;
-      done = read == 0 || std::feof(file) != 0 || std::ferror(file) != 0;
-      std::string_view bytes = filter.filter(chunk.data(), read, done);
+      int64_t read = source.read(chunk.data(), chunk.size());
+      if (read < 0) {
+        lastError_ = source.error();
+        result = LoadOpenFailed;
+        break;
+      }
+      bytesRead += static_cast<uint64_t>(read);
+      done = static_cast<size_t>(read) < chunk.size();
+      std::string_view bytes = filter.filter(chunk.data(), static_cast<size_t>(read), done);
       if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), done ? XML_TRUE : XML_FALSE) ==
           XML_STATUS_ERROR) {
         lastError_ = parserError(parser, XML_GetErrorCode(parser));
@@ -316,31 +347,48 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
         break;
       }
     }
+    progressDone_ = bytesRead;
   } catch (const std::bad_alloc&) {
     // The input could not be buffered: the load ends where the parser was.
     logLoadRecord("Out of memory while loading");
     lastError_ = parserError(parser, XML_ERROR_ABORTED);
     result = LoadParseFailed;
   }
-  std::fclose(file);
   XML_ParserFree(parser);
   if (load.numbersRefused > 0) {
     logLoadRecord("Ignored " + std::to_string(load.numbersRefused) +
-                  " numbers that were not finite or out of range in " + path);
+                  " numbers that were not finite or out of range in " + name);
   }
   if (filter.controlBytesReplaced() > 0) {
     logLoadRecord("Replaced " + std::to_string(filter.controlBytesReplaced()) +
-                  " control characters with U+FFFD in " + path);
+                  " control characters with U+FFFD in " + name);
   }
+  GpxElementMap::finishCurrentCache(*this);
+  return result;
+}
 
+void CacheDatabase::eraseCaches(size_t first, size_t count) {
+  GpxElementMap::finishCurrentCache(*this);
+  currentCache = nullptr;
+  GpxElementMap::clearTargets();
+  first = std::min(first, caches.size());
+  count = std::min(count, caches.size() - first);
+  const auto begin = caches.begin() + static_cast<std::ptrdiff_t>(first);
+  caches.erase(begin, begin + static_cast<std::ptrdiff_t>(count));
+}
+
+void CacheDatabase::endLoad(int result) {
+  progressDone_ = 0;
+  progressTotal_ = 0;
   if (result == LoadCancelled) {
     caches.clear();
+    clearAdditionalWaypoints();
     currentCache = nullptr;
     countries.clear();
     states.clear();
     lastError_.clear();
     GpxElementMap::clearTargets();
-    return result;
+    return;
   }
   GpxElementMap::finishCurrentCache(*this);
 
@@ -356,5 +404,4 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
       }
     }
   }
-  return result;
 }
