@@ -17,6 +17,9 @@ packages=(
   # libzip reads pocket queries in their ZIP archives; zip makes archives in tests.
   libzip-dev
   zip
+  # The map reads MBTiles files with SQLite; its tests write one with sqlite3.
+  libsqlite3-dev
+  sqlite3
 )
 
 missing=()
