@@ -95,17 +95,17 @@ TEST_F(CompanionWaypoints, ThePairInAZipLoadsLikeThePairOnDisk) {
   ASSERT_EQ(0, std::system(("cd '" + folder.path() + "' && zip -q pq.zip pq.gpx pq-wpts.gpx").c_str()));
   fs::remove(caches);
   fs::remove(folder.file("/pq-wpts.gpx"));
-  CacheListModel model(platform);
-  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(archive));
-  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
-  EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(model.database()));
-  EXPECT_EQ(archive, model.gpxPath);
+  CacheListSession session(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(archive));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
+  EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(session.database()));
+  EXPECT_EQ(archive, session.gpxPath);
   EXPECT_TRUE(platform.messages.empty());
 
   writeFileBytes(folder.file("/cut.zip"), readFileBytes(archive).substr(0, 2000));
-  EXPECT_EQ(CacheDatabase::LoadOpenFailed, model.loadGpx(folder.file("/cut.zip")));
-  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
-  EXPECT_EQ(archive, model.gpxPath);
+  EXPECT_EQ(CacheDatabase::LoadOpenFailed, session.loadGpx(folder.file("/cut.zip")));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
+  EXPECT_EQ(archive, session.gpxPath);
   ASSERT_EQ(1u, platform.messages.size());
   EXPECT_EQ(u"GPX File Loading Failure", platform.messages[0].title);
   const std::u16string reason =
