@@ -6,6 +6,7 @@
 #include <random>
 
 #include "cachedb/cache_database.h"
+#include "cachedb/cache_distances.h"
 #include "geo/distance_units.h"
 #include "geo/geodesy.h"
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "cachedb/cache_distances.h"
 #include "cachedb/cache_tables.h"
 #include "cachedb/zip_input.h"
 #include "export/export_location_list.h"
@@ -15,7 +16,6 @@
 #include "filters/builtin_filters.h"
 #include "filters/cache_lists_filter.h"
 #include "geo/distance_units.h"
-#include "geo/geodesy.h"
 #include "pages/page_publishing.h"
 #include "persist/base_exception.h"
 #include "persist/clock.h"

@@ -3,9 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "cachedb/cache_database.h"
-#include "geo/distance_units.h"
-
 namespace {
 
 // WGS 84.
@@ -46,29 +43,6 @@ double deltaSigma(double b, double sinSigma, double cosSigma, double cos2SigmaM)
          (cos2SigmaM + b / 4 *
                            (cosSigma * (-1 + 2 * cos2SigmaMSquared) -
                             b / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) * (-3 + 4 * cos2SigmaMSquared)));
-}
-
-// The terms of one end point that do not depend on the other, so the refresh
-// pass computes the centre's once.
-struct ReducedPoint {
-  double latitude;
-  double longitude;
-  double lambda;  // longitude in radians
-  double phi;     // latitude in radians
-  double sinU;
-  double cosU;
-};
-
-ReducedPoint reduce(double latitude, double longitude) {
-  ReducedPoint p;
-  p.latitude = latitude;
-  p.longitude = longitude;
-  p.phi = latitude * kRadiansPerDegree;
-  p.lambda = longitude * kRadiansPerDegree;
-  const double u = std::atan((1 - kFlattening) * std::tan(p.phi));
-  p.sinU = std::sin(u);
-  p.cosU = std::cos(u);
-  return p;
 }
 
 // Great-circle distance and bearings on the mean sphere; within a few tenths
@@ -159,12 +133,26 @@ const std::u16string kUnknown = u"?";
 
 }  // namespace
 
+ReducedPoint reducePoint(double latitude, double longitude) {
+  ReducedPoint p;
+  p.latitude = latitude;
+  p.longitude = longitude;
+  p.phi = latitude * kRadiansPerDegree;
+  p.lambda = longitude * kRadiansPerDegree;
+  const double u = std::atan((1 - kFlattening) * std::tan(p.phi));
+  p.sinU = std::sin(u);
+  p.cosU = std::cos(u);
+  return p;
+}
+
+InverseResult inverse(const ReducedPoint& from, const ReducedPoint& to) { return vincentyInverse(from, to); }
+
 InverseResult inverse(const Coordinate& from, const Coordinate& to) {
   return inverse(from.latitude, from.longitude, to.latitude, to.longitude);
 }
 
 InverseResult inverse(double lat1, double lon1, double lat2, double lon2) {
-  return vincentyInverse(reduce(lat1, lon1), reduce(lat2, lon2));
+  return vincentyInverse(reducePoint(lat1, lon1), reducePoint(lat2, lon2));
 }
 
 Coordinate direct(const Coordinate& from, double bearingDegrees, double metres) {
@@ -231,17 +219,4 @@ const std::u16string& compassPointText(double b) {
   if (b >= 254 && b < 300) return kWest;
   if (b >= 300 && b < 338) return kNorthWest;
   return kUnknown;
-}
-
-void updateDistances(CacheDatabase& database, const Coordinate& centre) {
-  double divisor = centre.unitDivisor();
-  // A zero or broken divisor would fill the list with infinities and NaNs
-  // that no sort can order.
-  if (divisor == 0 || !std::isfinite(divisor)) divisor = kStatuteMileDivisor;
-  const ReducedPoint origin = reduce(centre.latitude, centre.longitude);
-  for (auto& cache : database.caches) {
-    const InverseResult r = vincentyInverse(origin, reduce(cache->latitude, cache->longitude));
-    cache->distance = r.metres / divisor;
-    cache->compassPoint = compassPointText(r.initialBearing);
-  }
 }

@@ -1,5 +1,6 @@
 #include "gps/gps_follow.h"
 
+#include "cachedb/cache_distances.h"
 #include "cachelist/cache_list_session.h"
 #include "geo/geodesy.h"
 
