@@ -17,6 +17,7 @@
 #include "geo/geodesy.h"
 #include "persist/base_exception.h"
 #include "persist/clock.h"
+#include "persist/output_file.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
 #include "personal/my_cache_list.h"
@@ -218,8 +219,7 @@ void CacheListModel::reportLoad(const PendingLoad& load) {
 
 void CacheListModel::cancelLoad(PendingLoad& load) {
   if (!load.defaultGpxFileBytes || !options_.writeProgramFiles) return;
-  std::ofstream out(defaultGpxFilePath(), std::ios::binary | std::ios::trunc);
-  out.write(load.defaultGpxFileBytes->data(), static_cast<std::streamsize>(load.defaultGpxFileBytes->size()));
+  writeProgramFile(defaultGpxFilePath(), *load.defaultGpxFileBytes, u"CacheListModel::cancelLoad()");
 }
 
 void CacheListModel::prepareLoadedCaches(CacheDatabase& database) const {
@@ -460,17 +460,20 @@ void CacheListModel::writeDefaultGpxFile() {
     bytes.push_back(static_cast<char>(unit & 0xFF));
     bytes.push_back(static_cast<char>(unit >> 8));
   }
-  const std::string path = defaultGpxFilePath();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    CBaseException record;
-    record.source = u"CacheListModel::writeDefaultGpxFile()";
-    record.message = u"Failed to create file: " + fromUtf8(path);
-    record.Log();
-    return;
-  }
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  writeProgramFile(defaultGpxFilePath(), bytes, u"CacheListModel::writeDefaultGpxFile()");
+}
+
+void CacheListModel::writeProgramFile(const std::string& path, const std::string& bytes,
+                                      const std::u16string& source) {
+  // Names the user's files: theirs only, like the settings.
+  COutputFile output;
+  OutputOptions options;
+  options.createMode = 0600;
+  if (output.Open(path, source, options) && output.Write(bytes.data(), bytes.size()) && output.Commit()) return;
+  CBaseException record;
+  record.source = source;
+  record.message = output.failureMessage();
+  record.Log();
 }
 
 void CacheListModel::deleteDefaultGpxFile() {
