@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cachedb/cache_database.h"
 #include "cachedb/gpx_element_map.h"
+#include "cachedb/gpx_encodings.h"
 #include "cachedb/gpx_input_filter.h"
 #include "persist/base_exception.h"
 #include "persist/text_util.h"
@@ -271,15 +275,20 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   GpxElementMap::clearTargets();
 
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  int openError = errno;
   // A folder opens here but reads nothing; it is no file to load, not a
   // malformed one.
   struct stat status {};
   if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
     std::fclose(file);
     file = nullptr;
+    openError = EISDIR;
   }
   if (file == nullptr) {
-    lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading\n";
+    // Why, in words a user can act on: a folder, a missing file, no
+    // permission, a loop of links.
+    const std::string reason = openError == EISDIR ? "it is a folder" : std::strerror(openError);
+    lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading: " + fromUtf8(reason) + u"\n";
     return LoadOpenFailed;
   }
   XML_Parser parser = XML_ParserCreate(nullptr);
@@ -293,22 +302,34 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   XML_SetUserData(parser, &load);
   XML_SetElementHandler(parser, onStartElement, onEndElement);
   XML_SetCharacterDataHandler(parser, onCharacterData);
+  XML_SetUnknownEncodingHandler(parser, singleByteEncodingHandler, nullptr);
   const uint64_t bytesTotal = S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
 
   int result = LoadOk;
   GpxInputFilter filter;
+  std::string head;  // the file's first bytes, to say what a file that is no XML is
   try {
     std::vector<char> chunk(kGpxChunkSize);
     uint64_t bytesRead = 0;
     for (bool done = false; !done;) {
       size_t read = std::fread(chunk.data(), 1, chunk.size(), file);
+      if (bytesRead == 0) head.assign(chunk.data(), std::min<size_t>(read, 16));
       bytesRead += read;
       done = read == 0 || std::feof(file) != 0 || std::ferror(file) != 0;
       std::string_view bytes = filter.filter(chunk.data(), read, done);
       if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), done ? XML_TRUE : XML_FALSE) ==
           XML_STATUS_ERROR) {
         lastError_ = parserError(parser, XML_GetErrorCode(parser));
+        if (std::string_view what = describeNonXmlFile(head); !what.empty()) {
+          lastError_ = fromUtf8(path) + u" is " + fromUtf8(what) + u", not a GPX file (" +
+                       lastError_.substr(0, lastError_.size() - 1) + u")\n";
+        }
         result = LoadParseFailed;
+        break;
+      }
+      // Texts that cannot be written would come back blank: no load at all.
+      if (textStoreError_ != 0) {
+        result = LoadOpenFailed;
         break;
       }
       if (loadObserver_ != nullptr && !loadObserver_->loadProgress(bytesRead, bytesTotal, caches.size())) {
@@ -328,17 +349,25 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
     logLoadRecord("Ignored " + std::to_string(load.numbersRefused) +
                   " numbers that were not finite or out of range in " + path);
   }
+  if (filter.paddingBytesDropped() > 0) {
+    logLoadRecord("Ignored " + std::to_string(filter.paddingBytesDropped()) + " NUL bytes of padding at the end of " +
+                  path);
+  }
   if (filter.controlBytesReplaced() > 0) {
     logLoadRecord("Replaced " + std::to_string(filter.controlBytesReplaced()) +
                   " control characters with U+FFFD in " + path);
   }
 
-  if (result == LoadCancelled) {
+  if (result == LoadOk && !flushTextStore()) result = LoadOpenFailed;
+  if (result == LoadCancelled || result == LoadOpenFailed) {
     caches.clear();
     currentCache = nullptr;
     countries.clear();
     states.clear();
     lastError_.clear();
+    if (result == LoadOpenFailed) {
+      lastError_ = textStoreFailureText() + u"; " + fromUtf8(path) + u" is not loaded.\n";
+    }
     GpxElementMap::clearTargets();
     return result;
   }
@@ -347,13 +376,12 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   if (result == LoadOk && textStoreEnabled_) {
     countries.clear();
     states.clear();
+    // One look-up per cache, however many distinct names a file has.
+    std::unordered_set<std::u16string_view> seenCountries;
+    std::unordered_set<std::u16string_view> seenStates;
     for (const auto& cache : caches) {
-      if (std::find(countries.begin(), countries.end(), cache->country) == countries.end()) {
-        countries.push_back(cache->country);
-      }
-      if (std::find(states.begin(), states.end(), cache->state) == states.end()) {
-        states.push_back(cache->state);
-      }
+      if (seenCountries.insert(cache->country).second) countries.push_back(cache->country);
+      if (seenStates.insert(cache->state).second) states.push_back(cache->state);
     }
   }
   return result;

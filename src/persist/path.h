@@ -18,6 +18,9 @@ class CPath {
   std::string GetLogFile(std::string_view logName) const;
   // The user's documents folder (created if needed), else <folder>/Export/.
   std::string GetExportDir() const;
+  // The folder for scratch files: $TMPDIR when it is an absolute path, else
+  // /tmp. Without a trailing "/".
+  static std::string GetTempDir();
 
   // Tests point the program folder elsewhere; an empty path restores the
   // running executable.
