@@ -26,7 +26,8 @@ std::string benchDir() {
   const char* dir = std::getenv("KESTRAVA_BENCH_DIR");
   std::string path = dir != nullptr && *dir != '\0' ? dir : "/tmp/kestrava-bench";
   std::filesystem::create_directories(path + "/Kestrava/Docs");
-  // Each load's text store is a nameless file in <program folder>/Docs.
+  // The program folder takes the log; each load's text store is a nameless
+  // file in the temporary folder.
   CPath::SetExecutablePathForTesting(path + "/Kestrava/Kestrava");
   return path;
 }
