@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "gpx_generator.h"
 #include "map/map_markers.h"
 #include "map/qt_map_renderer.h"
@@ -56,10 +56,10 @@ struct Scene {
     CPath::SetExecutablePathForTesting(folder + "/Kestrava/Kestrava");
     const std::string path = folder + "/generated-" + std::to_string(kCaches) + "-" + std::to_string(kSeed) + ".gpx";
     ensureGpxFile(path, kCaches, kSeed);
-    CacheListModel::Options options;
+    CacheListSession::Options options;
     options.writeProgramFiles = false;
     options.settingsPath = folder + "/map-bench-settings.dat";
-    model = std::make_unique<CacheListModel>(platform, options);
+    model = std::make_unique<CacheListSession>(platform, options);
     model->centre.set(46.05, 14.5);
     const long before = residentKilobytes();
     model->loadGpx(path);
@@ -76,7 +76,7 @@ struct Scene {
   }
 
   RecordingPlatform platform;
-  std::unique_ptr<CacheListModel> model;
+  std::unique_ptr<CacheListSession> model;
   map::MapMarkers markers;
   MapScene scene;
   MemoryTileSource tiles;

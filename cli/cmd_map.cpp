@@ -73,7 +73,7 @@ int runMap(const CliArgs& args) {
   if (options.values.count("--tiles")) {
     QString error;
     source = makeTileSource(optionsForTiles(options.values["--tiles"]),
-                            QString::fromStdString(map::tileCacheFolderBeside(session.model().settingsPath())), &error);
+                            QString::fromStdString(map::tileCacheFolderBeside(session.list().settingsPath())), &error);
     if (!source) {
       std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
       return 2;
@@ -81,7 +81,7 @@ int runMap(const CliArgs& args) {
   }
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 
-  CacheListModel& model = session.model();
+  CacheListSession& model = session.list();
   map::MapMarkers markers;
   map::fillMarkers(model, markers);
   map::Viewport viewport = map::fitting(markers.index.points(), width, height, kFitMargin, kFitMaxZoom);

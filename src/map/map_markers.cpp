@@ -1,7 +1,7 @@
 #include "map/map_markers.h"
 
 #include "cachedb/cache_tables.h"
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "filters/bearing_distance_filter.h"
 
 namespace map {
@@ -10,7 +10,7 @@ size_t MapMarkers::memoryBytes() const {
   return index.memoryBytes() + looks.capacity() * sizeof(MarkerLook) + caches.capacity() * sizeof(Geocache*);
 }
 
-void fillMarkers(CacheListModel& model, MapMarkers& markers) {
+void fillMarkers(CacheListSession& model, MapMarkers& markers) {
   const std::vector<ListRow>& rows = model.rows();
   std::vector<WorldPoint> points;
   points.reserve(rows.size());
@@ -29,7 +29,7 @@ void fillMarkers(CacheListModel& model, MapMarkers& markers) {
   markers.index.build(std::move(points));
 }
 
-double distanceRingMetres(CacheListModel& model) {
+double distanceRingMetres(CacheListSession& model) {
   const auto* filter = dynamic_cast<const BearingDistanceFilter*>(model.filters().FindById(kBearingDistanceFilterId));
   if (!filter || !filter->IsEnabled()) return 0;
   return filter->maxDistance() * model.centre.unitDivisor();

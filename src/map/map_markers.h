@@ -9,7 +9,7 @@
 
 #include "map/marker_index.h"
 
-class CacheListModel;
+class CacheListSession;
 class Geocache;
 
 namespace map {
@@ -31,8 +31,8 @@ struct MapMarkers {
 };
 
 // The markers of the model's rows, in row order.
-void fillMarkers(CacheListModel& model, MapMarkers& markers);
+void fillMarkers(CacheListSession& model, MapMarkers& markers);
 // The distance filter's radius in metres when it is on, else 0.
-double distanceRingMetres(CacheListModel& model);
+double distanceRingMetres(CacheListSession& model);
 
 }  // namespace map
