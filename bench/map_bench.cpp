@@ -59,13 +59,13 @@ struct Scene {
     CacheListSession::Options options;
     options.writeProgramFiles = false;
     options.settingsPath = folder + "/map-bench-settings.dat";
-    model = std::make_unique<CacheListSession>(platform, options);
-    model->centre.set(46.05, 14.5);
+    list = std::make_unique<CacheListSession>(platform, options);
+    list->centre.set(46.05, 14.5);
     const long before = residentKilobytes();
-    model->loadGpx(path);
+    list->loadGpx(path);
     cachesKilobytes = residentKilobytes() - before;
     const long beforeMarkers = residentKilobytes();
-    map::fillMarkers(*model, markers);
+    map::fillMarkers(*list, markers);
     markersResidentKilobytes = residentKilobytes() - beforeMarkers;
     scene.markers = &markers.index;
     scene.looks = &markers.looks;
@@ -76,7 +76,7 @@ struct Scene {
   }
 
   RecordingPlatform platform;
-  std::unique_ptr<CacheListSession> model;
+  std::unique_ptr<CacheListSession> list;
   map::MapMarkers markers;
   MapScene scene;
   MemoryTileSource tiles;
@@ -149,7 +149,7 @@ void BM_MapFillMarkers(benchmark::State& state) {
   Scene& s = scene();
   map::MapMarkers markers;
   for (auto _ : state) {
-    map::fillMarkers(*s.model, markers);
+    map::fillMarkers(*s.list, markers);
     benchmark::DoNotOptimize(markers.index.size());
   }
   state.counters["markers_resident_KB"] = static_cast<double>(s.markersResidentKilobytes);
