@@ -578,14 +578,14 @@ TEST_F(LoaderTest, AFileThatCannotBeOpenedSaysWhy) {
   }
 }
 
-// A compressed file or an archive given as GPX is named for what it is.
+// A compressed file given as GPX is named for what it is.
 TEST_F(LoaderTest, AFileThatIsNoXmlIsNamedForWhatItIs) {
   struct Case {
     std::string head;
     const char* what;
   };
   const Case cases[] = {{std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8), "gzip-compressed data"},
-                        {std::string("PK\x03\x04\x14\x00\x00\x00", 8), "a ZIP archive"},
+                        {std::string("\xFD" "7zXZ\x00\x00\x04", 9), "xz-compressed data"},
                         {"BZh91AY&SY", "bzip2-compressed data"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
