@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/filters/quick_search_box.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
 #include "filters/cache_filter.h"
@@ -136,6 +138,32 @@ int main(int argc, char** argv) {
     view.refresh(false);
     QApplication::processEvents();
     std::printf("filter off (%d shown): %lld ms\n", view.rowCount(), static_cast<long long>(clock.elapsed()));
+  }
+
+  // The search box typed into key by key, then emptied with Escape: each
+  // keystroke from the key event to the list repainted.
+  if (CQuickSearchBox* box = frame.searchBox()) {
+    box->setFocus();
+    QApplication::processEvents();
+    qint64 slowest = 0;
+    qint64 total = 0;
+    const QString word = "dragon";
+    for (QChar letter : word) {
+      clock.start();
+      QTest::keyClick(box, letter.toLatin1());
+      view.viewport()->repaint();
+      const qint64 ms = clock.elapsed();
+      slowest = std::max(slowest, ms);
+      total += ms;
+      std::printf("search box \"%s\" (%d shown): %lld ms\n", box->text().toUtf8().constData(), view.rowCount(),
+                  static_cast<long long>(ms));
+    }
+    clock.start();
+    QTest::keyClick(box, Qt::Key_Escape);
+    view.viewport()->repaint();
+    std::printf("search box emptied (%d shown): %lld ms\n", view.rowCount(), static_cast<long long>(clock.elapsed()));
+    std::printf("search box keystroke: slowest %lld ms, mean %lld ms\n", static_cast<long long>(slowest),
+                static_cast<long long>(total / word.size()));
   }
 
   // Cancel one second into a reload: how long until the window is back.

@@ -414,6 +414,21 @@ void CKestravaView::refresh(bool updateDistancesToo) {
   emit commandStateChanged();
 }
 
+void CKestravaView::setQuickSearch(const QString& text) {
+  if (loadRunning_ || shutDown_) return;
+  const std::u16string typed = text.toStdU16String();
+  if (typed == session_.quickSearch().text()) return;
+  session_.quickSearch().setText(typed);
+  refill([this] {
+    session_.fillRows();
+    session_.sort();
+  });
+  tappedRow_ = -1;
+  updateSortIndicator();
+  reselect();
+  emit commandStateChanged();
+}
+
 QString CKestravaView::desktopSettingsPath() { return QString::fromStdString(::desktopSettingsPath()); }
 
 void CKestravaView::setSingleTapOpens(bool on) {
@@ -498,7 +513,7 @@ void CKestravaView::headerTap(int section) {
   // the distance unit.
   const std::u16string caption = session_.columns[static_cast<size_t>(column)].header.substr(0, 100);
   table_->beginReorder();
-  const bool sorted = session_.sortByColumnHeader(caption);
+  const bool sorted = session_.sortByHeaderClick(caption);
   table_->endReorder();
   if (!sorted) return;
   tappedRow_ = -1;

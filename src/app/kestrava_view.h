@@ -92,6 +92,10 @@ class CKestravaView : public QTreeView {
   static QString desktopSettingsPath();
   // updateDistances when asked, then refill and sort by distance.
   void refresh(bool updateDistancesToo);
+  // The search box's text: the rows are rebuilt from the filters and the
+  // text and sorted as before, without the messages of an empty list.
+  // Ignored while a file loads.
+  void setQuickSearch(const QString& text);
   // Rebuilds the list columns from the session's visible columns.
   void insertColumns();
   // Redraws every row from the session (after the session's rows were rebuilt).

@@ -1,16 +1,18 @@
 // The main window: the cache list view with the menu bar ("File", "List",
-// "Tools") and the toolbar ("Active Filters", search) over it. Every menu
+// "Tools", "Help") and the toolbar ("Active Filters", search, the search box)
+// over it. Every menu
 // and toolbar command goes to the view; closing the window ends the run the
 // way "Exit" does. The window opens wide enough for the list's default
 // columns and keeps its size and place between runs; a status bar says what
 // the list shows; the menus answer the keyboard (mnemonics, Ctrl+O, Ctrl+Q,
-// Ctrl+F, F1).
+// Ctrl+F for the search box, F1).
 #pragma once
 
 #include <QMainWindow>
 #include <map>
 
 class CFrameStatus;
+class CQuickSearchBox;
 class CKestravaView;
 class CLoadProgressBar;
 class QAction;
@@ -34,6 +36,7 @@ class CMainFrame : public QMainWindow {
   QAction* commandAction(int id) const;
   QToolBar* commandBar() const { return toolbar_; }
   CFrameStatus* status() const { return status_; }
+  CQuickSearchBox* searchBox() const { return searchBox_; }
   CLoadProgressBar* loadProgressBar() const { return loadProgress_; }
   // Enables each command's action as the view allows it now.
   void updateCommandUi();
@@ -49,11 +52,13 @@ class CMainFrame : public QMainWindow {
   void createCommandBar();
   QAction* addCommand(QWidget* menu, int id);
   void addShortcuts();
+  void showKeyboardShortcuts();
 
   QtPlatform& platform_;
   CKestravaView* view_;
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;
+  CQuickSearchBox* searchBox_ = nullptr;
   CLoadProgressBar* loadProgress_ = nullptr;
   QLabel* gpsStatus_ = nullptr;
   std::map<int, QAction*> actions_;
