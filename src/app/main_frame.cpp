@@ -22,6 +22,7 @@
 #include "app/kestrava_view.h"
 #include "cachelist/list_column.h"
 #include "app/load_progress_bar.h"
+#include "app/recent_files.h"
 #include "platform/qt_platform.h"
 
 namespace {
@@ -115,6 +116,7 @@ void CMainFrame::createCommandBar() {
   addCommand(reports, kCmdFieldNotesReport);
   file->addSeparator();
   addCommand(file, kCmdLoadGpxFile);
+  recentFiles_ = new CRecentFiles(*view_, *file->addMenu("Recent Files"));
   file->addSeparator();
   addCommand(file, kCmdAppConfig);
   file->addSeparator();

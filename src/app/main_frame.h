@@ -13,6 +13,7 @@
 
 class CFrameStatus;
 class CQuickSearchBox;
+class CRecentFiles;
 class CKestravaView;
 class CLoadProgressBar;
 class QAction;
@@ -37,6 +38,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* commandBar() const { return toolbar_; }
   CFrameStatus* status() const { return status_; }
   CQuickSearchBox* searchBox() const { return searchBox_; }
+  CRecentFiles* recentFiles() const { return recentFiles_; }
   CLoadProgressBar* loadProgressBar() const { return loadProgress_; }
   // Enables each command's action as the view allows it now.
   void updateCommandUi();
@@ -59,6 +61,7 @@ class CMainFrame : public QMainWindow {
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;
   CQuickSearchBox* searchBox_ = nullptr;
+  CRecentFiles* recentFiles_ = nullptr;
   CLoadProgressBar* loadProgress_ = nullptr;
   QLabel* gpsStatus_ = nullptr;
   std::map<int, QAction*> actions_;

@@ -65,7 +65,8 @@ TEST_F(WindowTest, MenuBarHoldsTheFourMenusInTheirLayout) {
   EXPECT_EQ(plain(menus[0]->text()), "File");
   EXPECT_EQ(layoutOf(menus[0]->menu()),
             QStringList({"My Stuff>", "Travel Bugs", "Caches", "GC.com User ID", "<", "-", "Reports>",
-                         "GPX File Info", "Field Notes", "<", "-", "Load GPX File", "-", "App Config", "-", "Exit"}));
+                         "GPX File Info", "Field Notes", "<", "-", "Load GPX File", "Recent Files>", "<", "-", "App Config", "-",
+                         "Exit"}));
   EXPECT_EQ(plain(menus[1]->text()), "List");
   EXPECT_EQ(layoutOf(menus[1]->menu()),
             QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-", "Preferences"}));
