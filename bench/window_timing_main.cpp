@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QTest>
+#include <QKeyEvent>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
     const QString word = "dragon";
     for (QChar letter : word) {
       clock.start();
-      QTest::keyClick(box, letter.toLatin1());
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (letter.unicode() - 'a'), Qt::NoModifier, QString(letter));
+      QApplication::sendEvent(box, &press);
       view.viewport()->repaint();
       const qint64 ms = clock.elapsed();
       slowest = std::max(slowest, ms);
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
                   static_cast<long long>(ms));
     }
     clock.start();
-    QTest::keyClick(box, Qt::Key_Escape);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
     view.viewport()->repaint();
     std::printf("search box emptied (%d shown): %lld ms\n", view.rowCount(), static_cast<long long>(clock.elapsed()));
     std::printf("search box keystroke: slowest %lld ms, mean %lld ms\n", static_cast<long long>(slowest),
