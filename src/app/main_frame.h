@@ -1,19 +1,23 @@
 // The main window: the cache list view with the menu bar ("File", "List",
 // "Tools", "Help") and the toolbar ("Active Filters", search, the search box)
-// over it. Every menu
-// and toolbar command goes to the view; closing the window ends the run the
-// way "Exit" does. The window opens wide enough for the list's default
+// over it. It owns the
+// document the views show, the command registry every menu, button, key and
+// context menu runs through (each room installs its commands there) and the
+// GPS follower; closing the window ends the run the way "Exit" does. The window opens wide enough for the list's default
 // columns and keeps its size and place between runs; a status bar says what
 // the list shows; the menus answer the keyboard (mnemonics, Ctrl+O, Ctrl+Q,
 // Ctrl+F for the search box, F1).
 #pragma once
 
 #include <QMainWindow>
-#include <map>
+#include <memory>
 
+class CCommandRegistry;
 class CFrameStatus;
 class CQuickSearchBox;
 class CRecentFiles;
+class CGpsFollower;
+class CKestravaDoc;
 class CKestravaView;
 class CLoadProgressBar;
 class QAction;
@@ -33,6 +37,9 @@ class CMainFrame : public QMainWindow {
   ~CMainFrame() override;
 
   CKestravaView* view() const { return view_; }
+  CKestravaDoc& doc() const { return *doc_; }
+  CCommandRegistry& commands() const { return *commands_; }
+  CGpsFollower& gps() const { return *gps_; }
   // The menu or toolbar action of a command id, or null.
   QAction* commandAction(int id) const;
   QToolBar* commandBar() const { return toolbar_; }
@@ -40,7 +47,7 @@ class CMainFrame : public QMainWindow {
   CQuickSearchBox* searchBox() const { return searchBox_; }
   CRecentFiles* recentFiles() const { return recentFiles_; }
   CLoadProgressBar* loadProgressBar() const { return loadProgress_; }
-  // Enables each command's action as the view allows it now.
+  // Enables each command's action as the registry allows it now.
   void updateCommandUi();
   // The GPS button's state and the status bar's GPS area (shown while
   // following) from the follower.
@@ -51,12 +58,16 @@ class CMainFrame : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void installCommands();
   void createCommandBar();
   QAction* addCommand(QWidget* menu, int id);
   void addShortcuts();
   void showKeyboardShortcuts();
 
   QtPlatform& platform_;
+  std::unique_ptr<CKestravaDoc> doc_;
+  CCommandRegistry* commands_;
+  CGpsFollower* gps_;
   CKestravaView* view_;
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;
@@ -64,5 +75,4 @@ class CMainFrame : public QMainWindow {
   CRecentFiles* recentFiles_ = nullptr;
   CLoadProgressBar* loadProgress_ = nullptr;
   QLabel* gpsStatus_ = nullptr;
-  std::map<int, QAction*> actions_;
 };

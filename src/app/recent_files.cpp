@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QSettings>
 
-#include "app/kestrava_view.h"
+#include "app/kestrava_doc.h"
 #include "platform/qt_platform.h"
 
 namespace {
@@ -14,12 +14,12 @@ constexpr char kRecentKey[] = "recent/files";
 
 }  // namespace
 
-CRecentFiles::CRecentFiles(CKestravaView& view, QMenu& menu) : QObject(&menu), view_(view), menu_(menu) {
+CRecentFiles::CRecentFiles(CKestravaDoc& doc, QMenu& menu) : QObject(&menu), doc_(doc), menu_(menu) {
   menu.setObjectName("recentFiles");
   connect(&menu, &QMenu::aboutToShow, this, &CRecentFiles::fillMenu);
   // A load that went through changes the list's file.
-  connect(&view, &CKestravaView::commandStateChanged, this, [this] {
-    const QString shown = QString::fromStdString(view_.session().gpxPath);
+  connect(&doc, &CKestravaDoc::stateChanged, this, [this] {
+    const QString shown = QString::fromStdString(doc_.session().gpxPath);
     if (shown.isEmpty() || shown == lastShown_) return;
     lastShown_ = shown;
     add(shown);
@@ -27,7 +27,7 @@ CRecentFiles::CRecentFiles(CKestravaView& view, QMenu& menu) : QObject(&menu), v
 }
 
 QStringList CRecentFiles::files() const {
-  QSettings desktop(CKestravaView::desktopSettingsPath(), QSettings::IniFormat);
+  QSettings desktop(CKestravaDoc::desktopSettingsPath(), QSettings::IniFormat);
   QStringList kept = desktop.value(kRecentKey).toStringList();
   kept.removeAll(QString());
   kept.removeDuplicates();
@@ -36,7 +36,7 @@ QStringList CRecentFiles::files() const {
 }
 
 void CRecentFiles::store(const QStringList& files) {
-  QSettings desktop(CKestravaView::desktopSettingsPath(), QSettings::IniFormat);
+  QSettings desktop(CKestravaDoc::desktopSettingsPath(), QSettings::IniFormat);
   desktop.setValue(kRecentKey, files);
 }
 
@@ -71,7 +71,7 @@ void CRecentFiles::fillMenu() {
     QAction* action = menu_.addAction(key + " " + name + "  (" + QString(file.path()).replace('&', "&&") + ")");
     action->setData(path);
     action->setStatusTip(path);
-    action->setEnabled(!view_.loadRunning());
+    action->setEnabled(!doc_.loadRunning());
     connect(action, &QAction::triggered, this, [this, path] { open(path); });
   }
   if (kept.isEmpty()) {
@@ -83,13 +83,13 @@ void CRecentFiles::fillMenu() {
 }
 
 void CRecentFiles::open(const QString& path) {
-  if (view_.loadRunning()) return;
+  if (doc_.loadRunning()) return;
   if (!QFileInfo(path).isFile()) {
-    view_.platform().messageBox(u"The file " + path.toStdU16String() +
+    doc_.platform().messageBox(u"The file " + path.toStdU16String() +
                                     u" is no longer there. It has been taken off the list of recent files.",
                                 u"Recent Files", MessageIcon::Warning, MessageButtons::Ok);
     remove(path);
     return;
   }
-  view_.loadGpx(path.toStdString());
+  doc_.loadGpx(path.toStdString());
 }

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
-class CKestravaView;
+class CKestravaDoc;
 class QMenu;
 
 class CRecentFiles : public QObject {
@@ -16,7 +16,7 @@ class CRecentFiles : public QObject {
   static constexpr int kMaxFiles = 10;
 
   // Fills `menu` each time it opens and follows the view's loads.
-  CRecentFiles(CKestravaView& view, QMenu& menu);
+  CRecentFiles(CKestravaDoc& doc, QMenu& menu);
 
   QStringList files() const;
   // Puts the file first (once), keeping at most kMaxFiles.
@@ -29,7 +29,7 @@ class CRecentFiles : public QObject {
   void open(const QString& path);
   void store(const QStringList& files);
 
-  CKestravaView& view_;
+  CKestravaDoc& doc_;
   QMenu& menu_;
   QString lastShown_;
 };

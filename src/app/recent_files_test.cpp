@@ -25,7 +25,7 @@ TEST_F(WindowTest, RecentFilesListsTheLoadedFilesNewestFirstAndReopensThem) {
   const std::string first = writeGpx(threeCaches(), "first.gpx");
   const std::string second = writeGpx({threeCaches()[0]}, "second & more.gpx");
   CKestravaView& view = open(first);
-  view.loadGpx(second);
+  loadAndWait(view, second);
   QList<QAction*> entries = openedEntries(*frame);
   ASSERT_EQ(entries.size(), 4);  // two files, a separator, Clear
   EXPECT_EQ(entries[0]->text(), "&1 second && more.gpx  (" + QString::fromStdString(folder.documents()) + ")");
@@ -33,6 +33,7 @@ TEST_F(WindowTest, RecentFilesListsTheLoadedFilesNewestFirstAndReopensThem) {
   EXPECT_TRUE(entries[2]->isSeparator());
 
   entries[1]->trigger();
+  waitForLoad(frame->doc());
   EXPECT_EQ(view.session().gpxPath, first);
   EXPECT_EQ(view.rowCount(), 3);
   EXPECT_EQ(frame->recentFiles()->files(),

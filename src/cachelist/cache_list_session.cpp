@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cachedb/cache_tables.h"
+#include "cachedb/zip_input.h"
 #include "export/export_location_list.h"
 #include "fieldnotes/field_notes_upload.h"
 #include "filters/builtin_filters.h"
@@ -116,8 +117,10 @@ void CacheListSession::saveSettingsIfDirty() {
 void CacheListSession::shutdown() {
   saveSettings();
   std::error_code error;
-  if (!cachePagePath.empty()) fs::remove(cachePagePath, error);
-  if (!reportPagePath.empty()) fs::remove(reportPagePath, error);
+  for (std::string* page : {&cachePagePath, &reportPagePath}) {
+    if (!page->empty()) fs::remove(*page, error);
+    page->clear();
+  }
 }
 
 // ---------------------------------------------------------------- loading
@@ -188,6 +191,8 @@ int CacheListSession::finishLoad(PendingLoad& load) {
 }
 
 void CacheListSession::loadCompanionWaypoints(PendingLoad& load) {
+  // An archive brings its waypoints inside.
+  if (isZipArchive(load.path)) return;
   load.waypointPath = findCompanionWaypointFile(load.path);
   if (load.waypointPath.empty()) return;
   WaypointFile waypoints;
@@ -435,11 +440,16 @@ bool CacheListSession::sortByHeaderClick(const std::u16string& header) {
 }
 
 void CacheListSession::refresh(bool updateDistancesToo) {
+  refreshRows(updateDistancesToo);
+  reportEmptyList();
+}
+
+void CacheListSession::refreshRows(bool updateDistancesToo) {
   if (updateDistancesToo) {
     WaitCursor wait(platform_);
     updateDistances(*database_, centre);
   }
-  fillList();
+  fillRows();
   sortByDistance();
 }
 

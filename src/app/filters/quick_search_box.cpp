@@ -2,30 +2,31 @@
 
 #include <QKeyEvent>
 
-#include "app/kestrava_view.h"
+#include "app/kestrava_doc.h"
 #include "filters/search_fold.h"
 
-CQuickSearchBox::CQuickSearchBox(CKestravaView& view, QWidget* parent) : QLineEdit(parent), view_(view) {
+CQuickSearchBox::CQuickSearchBox(CKestravaDoc& doc, QWidget& list, QWidget* parent)
+    : QLineEdit(parent), doc_(doc), list_(list) {
   setObjectName("quickSearch");
   setPlaceholderText("Search code, name, owner");
   setClearButtonEnabled(true);
   setToolTip("Search as you type (Ctrl+F)");
   setMinimumWidth(fontMetrics().horizontalAdvance(placeholderText()) + 40);
   setMaximumWidth(320);
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { view_.setQuickSearch(text); });
-  connect(&view, &CKestravaView::loadRunningChanged, this, [this](bool running) { setEnabled(!running); });
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { doc_.setQuickSearch(text); });
+  connect(&doc, &CKestravaDoc::loadRunningChanged, this, [this](bool running) { setEnabled(!running); });
 }
 
 void CQuickSearchBox::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    if (text().isEmpty()) view_.setFocus(Qt::ShortcutFocusReason);
+    if (text().isEmpty()) list_.setFocus(Qt::ShortcutFocusReason);
     else clear();
     event->accept();
     return;
   }
   // Enter or the Down arrow takes the keyboard to the matching rows.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Down) {
-    view_.setFocus(Qt::ShortcutFocusReason);
+    list_.setFocus(Qt::ShortcutFocusReason);
     event->accept();
     return;
   }

@@ -7,18 +7,20 @@
 
 #include <QLineEdit>
 
-class CKestravaView;
+class CKestravaDoc;
 
 class CQuickSearchBox : public QLineEdit {
   Q_OBJECT
 
  public:
-  explicit CQuickSearchBox(CKestravaView& view, QWidget* parent = nullptr);
+  // Escape on an empty box and Enter give `list` the keyboard.
+  CQuickSearchBox(CKestravaDoc& doc, QWidget& list, QWidget* parent = nullptr);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  CKestravaView& view_;
+  CKestravaDoc& doc_;
+  QWidget& list_;
 };

@@ -27,7 +27,7 @@ class QuickSearchBoxTest : public WindowTest {
   CKestravaView& openTowns() {
     CKestravaView& view = open(writeGpx(townCaches()));
     for (size_t i = 0; i < view.session().filters().size(); ++i) view.session().filters().at(i)->SetEnabled(false);
-    view.refresh(false);
+    view.doc().refresh(false);
     return view;
   }
   void type(const QString& text) { QTest::keyClicks(frame->searchBox(), text); }
@@ -63,7 +63,7 @@ TEST_F(QuickSearchBoxTest, CombinesWithTheFiltersAndShowsInTheStatusBar) {
   EXPECT_EQ(frame->status()->cachesLabel()->text(), "5 of 5 caches");
   // Only the caches holding travel bugs, and of those the ones the box matches.
   view.session().filters().FindById(kTravelBugFilterId)->SetEnabled(true);
-  view.refresh(false);
+  view.doc().refresh(false);
   EXPECT_EQ(codes(), QStringList({"GCK1", "GCK4"}));
   frame->searchBox()->setText("krakow");
   EXPECT_EQ(codes(), QStringList({"GCK1"}));
