@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include "app/cache_table_model.h"
+#include "app/filters/quick_search_box.h"
 #include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
@@ -147,6 +149,34 @@ int main(int argc, char** argv) {
     doc.refresh(false);
     QApplication::processEvents();
     std::printf("filter off (%d shown): %lld ms\n", view.rowCount(), static_cast<long long>(clock.elapsed()));
+  }
+
+  // The search box typed into key by key, then emptied with Escape: each
+  // keystroke from the key event to the list repainted.
+  if (CQuickSearchBox* box = frame.searchBox()) {
+    box->setFocus();
+    QApplication::processEvents();
+    qint64 slowest = 0;
+    qint64 total = 0;
+    const QString word = "dragon";
+    for (QChar letter : word) {
+      clock.start();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (letter.unicode() - 'a'), Qt::NoModifier, QString(letter));
+      QApplication::sendEvent(box, &press);
+      view.viewport()->repaint();
+      const qint64 ms = clock.elapsed();
+      slowest = std::max(slowest, ms);
+      total += ms;
+      std::printf("search box \"%s\" (%d shown): %lld ms\n", box->text().toUtf8().constData(), view.rowCount(),
+                  static_cast<long long>(ms));
+    }
+    clock.start();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &escape);
+    view.viewport()->repaint();
+    std::printf("search box emptied (%d shown): %lld ms\n", view.rowCount(), static_cast<long long>(clock.elapsed()));
+    std::printf("search box keystroke: slowest %lld ms, mean %lld ms\n", static_cast<long long>(slowest),
+                static_cast<long long>(total / word.size()));
   }
 
   // Cancel one second into a reload: how long until the window is back.

@@ -74,7 +74,7 @@ void CCacheTableModel::rebuildColumns() {
 bool CCacheTableModel::sortByColumnHeader(const std::u16string& caption) {
   if (list_.columnIndexOf(caption) < 0) return false;
   emit layoutAboutToBeChanged();
-  list_.sortByColumnHeader(caption);
+  list_.sortByHeaderClick(caption);
   emit layoutChanged();
   return true;
 }

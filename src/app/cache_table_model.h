@@ -45,7 +45,8 @@ class CCacheTableModel : public QAbstractTableModel {
   // keepPlace the views keep their place: the change came without the
   // user's asking (the receiver moved).
   void replaceRows(const std::function<void()>& change, bool keepPlace = false);
-  // A header tap: sorts by the column with this caption (a layout change).
+  // A header click: sorts by the column with this caption, a new column
+  // ascending, the sorted one reversed (a layout change).
   // False when no column has it.
   bool sortByColumnHeader(const std::u16string& caption);
   // Takes one row out of the list.

@@ -98,8 +98,9 @@ TEST_F(DocumentTest, ASecondViewFollowsTheListAndSharesItsSelection) {
   QSignalSpy removed(&doc.tableModel(), &QAbstractItemModel::rowsRemoved);
   QSignalSpy changed(&doc.tableModel(), &QAbstractItemModel::dataChanged);
   view.headerTap(section(view, kNameColumn));
+  view.headerTap(section(view, kNameColumn));  // Name descending
   EXPECT_EQ(secondCodes(), QStringList({"GCC", "GCB", "GCA"}));
-  EXPECT_EQ(layouts.size(), 1);
+  EXPECT_EQ(layouts.size(), 2);
   EXPECT_EQ(second.selectionModel()->selectedRows()[0].row(), 0) << "GCC stays selected";
 
   doc.refresh(false);

@@ -127,6 +127,18 @@ void CKestravaDoc::refresh(bool updateDistances) {
   emit stateChanged();
 }
 
+void CKestravaDoc::setQuickSearch(const QString& text) {
+  if (loadRunning() || shutDown_) return;
+  const std::u16string typed = text.toStdU16String();
+  if (typed == session_.quickSearch().text()) return;
+  session_.quickSearch().setText(typed);
+  table_->replaceRows([this] {
+    session_.fillRows();
+    session_.sort();
+  });
+  emit stateChanged();
+}
+
 void CKestravaDoc::columnsChanged() { table_->rebuildColumns(); }
 
 void CKestravaDoc::cacheChanged(Geocache& cache) {

@@ -63,6 +63,10 @@ class CKestravaDoc : public QObject, public CommandContext {
   Geocache* selectedCache() const override { return selectedCache_; }
   void clearSelectedCache() override;
   void refresh(bool updateDistances) override;
+  // The search box's text: the rows again from the filters and the text,
+  // sorted as before, without the messages of an empty list. Ignored while a
+  // file loads.
+  void setQuickSearch(const QString& text);
   void columnsChanged() override;
   void markChanged() override { session_.markDirty(); }
   void cacheChanged(Geocache& cache) override;

@@ -57,8 +57,15 @@ TEST_F(WindowTest, ClickOnAHeaderSortsByThatColumn) {
   int name = section(view, kNameColumn);
   QPoint point(header->sectionViewportPosition(name) + 10, header->height() / 2);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
-  // A fresh column sorts the other way from its stored direction: descending.
+  // A fresh column sorts ascending, with the arrow saying so; a second
+  // click reverses it.
+  EXPECT_EQ(column(view, name), QStringList({"Alpha", "Bravo", "Charlie"}));
+  EXPECT_EQ(header->sortIndicatorSection(), name);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
   EXPECT_EQ(column(view, name), QStringList({"Charlie", "Bravo", "Alpha"}));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 TEST_F(WindowTest, OneTapOpensThePageWhenDoubleTapIsOff) {

@@ -198,6 +198,7 @@ TEST_F(ListLoadingTest, SortingAndFilteringKeepTheSelectedCache) {
     return rows.size() == 1 ? view.cellText(rows[0].row(), 1) : QString();
   };
 
+  view.headerTap(section(view, kNameColumn));
   view.headerTap(section(view, kNameColumn));  // descending: Charlie, Bravo, Alpha
   EXPECT_EQ(column(view, 1), QStringList({"GCC", "GCB", "GCA"}));
   EXPECT_EQ(selectedCode(), "GCC");

@@ -19,7 +19,9 @@
 #include "app/export/export_commands.h"
 #include "app/fieldnotes/field_note_commands.h"
 #include "app/filters/filter_config_commands.h"
+#include "app/filters/quick_search_box.h"
 #include "app/frame_status.h"
+#include "app/recent_files.h"
 #include "app/geo/center_commands.h"
 #include "app/gps/gps_follower.h"
 #include "app/image_strips.h"
@@ -157,6 +159,7 @@ void CMainFrame::createCommandBar() {
   addCommand(reports, kCmdFieldNotesReport);
   file->addSeparator();
   addCommand(file, kCmdLoadGpxFile);
+  recentFiles_ = new CRecentFiles(*doc_, *file->addMenu("Recent Files"));
   file->addSeparator();
   addCommand(file, kCmdAppConfig);
   file->addSeparator();
@@ -172,9 +175,6 @@ void CMainFrame::createCommandBar() {
   addCommand(list, kCmdPreferences);
 
   QMenu* tools = menuBar()->addMenu("Tools");
-  addCommand(tools, kCmdHelp);
-  addCommand(tools, kCmdAbout);
-  tools->addSeparator();
   QMenu* exports = tools->addMenu("Export");
   QMenu* waypoints = exports->addMenu("Waypoints");
   addCommand(waypoints, kCmdExportMagellan);
@@ -192,14 +192,25 @@ void CMainFrame::createCommandBar() {
   tools->addSeparator();
   addCommand(tools, kCmdPerformance);
 
+  QMenu* help = menuBar()->addMenu("Help");
+  addCommand(help, kCmdHelp)->setText("Help Contents");
+  auto* keys = new QAction("Keyboard Shortcuts", help);
+  keys->setObjectName("keyboardShortcuts");
+  connect(keys, &QAction::triggered, this, &CMainFrame::showKeyboardShortcuts);
+  help->addAction(keys);
+  help->addSeparator();
+  addCommand(help, kCmdAbout);
+
   assignMnemonics(menuBar()->actions());
-  for (QMenu* menu : {file, list, tools}) connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommandUi);
+  for (QMenu* menu : {file, list, tools, help}) connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateCommandUi);
 
   toolbar_ = addToolBar("Commands");
   toolbar_->setObjectName("commandBar");
   toolbar_->setMovable(false);
   toolbar_->setIconSize(QSize(16, 15));
   QAction* activeFilters = addCommand(toolbar_, kCmdActiveFilters);
+  // Pressed while a filter keeps caches out of the list.
+  activeFilters->setCheckable(true);
   QAction* search = addCommand(toolbar_, kCmdSearch);
   const std::vector<QIcon>& buttons = toolbarImages();
   if (buttons.size() >= 2) {
@@ -210,13 +221,16 @@ void CMainFrame::createCommandBar() {
   search->setToolTip("Search");
   toolbar_->addAction(gps);
   gps->setToolTip("Follow the GPS receiver");
+  toolbar_->addSeparator();
+  searchBox_ = new CQuickSearchBox(*doc_, *view_, toolbar_);
+  toolbar_->addWidget(searchBox_);
 }
 
 void CMainFrame::addShortcuts() {
   const std::pair<int, QKeySequence> kShortcuts[] = {
       {kCmdLoadGpxFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
       {kCmdExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-      {kCmdSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+      {kCmdSearch, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
       {kCmdHelp, QKeySequence(Qt::Key_F1)},
   };
   for (const auto& [id, keys] : kShortcuts) {
@@ -227,6 +241,14 @@ void CMainFrame::addShortcuts() {
   }
   // A toolbar button's key must work with the toolbar's focus elsewhere.
   if (QAction* search = commandAction(kCmdSearch)) addAction(search);
+  auto* findAction = new QAction("Search as You Type", this);
+  findAction->setObjectName("focusSearchBox");
+  findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  findAction->setShortcutContext(Qt::WindowShortcut);
+  connect(findAction, &QAction::triggered, this, [this] {
+    if (searchBox_ && searchBox_->isEnabled()) searchBox_->setFocus(Qt::ShortcutFocusReason);
+  });
+  addAction(findAction);
 }
 
 QAction* CMainFrame::commandAction(int id) const { return commands_->findAction(id); }
@@ -244,7 +266,28 @@ void CMainFrame::showGpsState() {
   if (QAction* action = commandAction(kCmdGps)) action->setChecked(gps->following());
 }
 
-void CMainFrame::updateCommandUi() { commands_->updateActions(); }
+void CMainFrame::updateCommandUi() {
+  commands_->updateActions();
+  if (QAction* filters = commandAction(kCmdActiveFilters))
+    filters->setChecked(!doc_->loadRunning() && doc_->session().filtersHideCaches());
+}
+
+void CMainFrame::showKeyboardShortcuts() {
+  const std::pair<const char16_t*, const char16_t*> kKeys[] = {
+      {u"Ctrl+O", u"Load GPX File"},
+      {u"Ctrl+F", u"Search box (Escape empties it, Enter goes to the list)"},
+      {u"Ctrl+Shift+F", u"Search dialog"},
+      {u"F1", u"Help Contents"},
+      {u"Ctrl+Q", u"Exit"},
+      {u"Enter", u"open the page of the current cache"},
+      {u"Menu key, Shift+F10", u"the current cache's menu"},
+      {u"Alt+letter", u"open a menu by its underlined letter"},
+  };
+  std::u16string text;
+  for (const auto& [keys, what] : kKeys) text += std::u16string(keys) + u"\t" + what + u"\n";
+  text.pop_back();
+  platform_.messageBox(text, u"Keyboard Shortcuts", MessageIcon::Information, MessageButtons::Ok);
+}
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   saveWindowGeometry(*this);

@@ -1,11 +1,12 @@
 // The main window: the cache list view with the menu bar ("File", "List",
-// "Tools") and the toolbar ("Active Filters", search) over it. It owns the
+// "Tools", "Help") and the toolbar ("Active Filters", search, the search box)
+// over it. It owns the
 // document the views show, the command registry every menu, button, key and
 // context menu runs through (each room installs its commands there) and the
 // GPS follower; closing the window ends the run the way "Exit" does. The window opens wide enough for the list's default
 // columns and keeps its size and place between runs; a status bar says what
 // the list shows; the menus answer the keyboard (mnemonics, Ctrl+O, Ctrl+Q,
-// Ctrl+F, F1).
+// Ctrl+F for the search box, F1).
 #pragma once
 
 #include <QMainWindow>
@@ -13,6 +14,8 @@
 
 class CCommandRegistry;
 class CFrameStatus;
+class CQuickSearchBox;
+class CRecentFiles;
 class CGpsFollower;
 class CKestravaDoc;
 class CKestravaView;
@@ -41,6 +44,8 @@ class CMainFrame : public QMainWindow {
   QAction* commandAction(int id) const;
   QToolBar* commandBar() const { return toolbar_; }
   CFrameStatus* status() const { return status_; }
+  CQuickSearchBox* searchBox() const { return searchBox_; }
+  CRecentFiles* recentFiles() const { return recentFiles_; }
   CLoadProgressBar* loadProgressBar() const { return loadProgress_; }
   // Enables each command's action as the registry allows it now.
   void updateCommandUi();
@@ -57,6 +62,7 @@ class CMainFrame : public QMainWindow {
   void createCommandBar();
   QAction* addCommand(QWidget* menu, int id);
   void addShortcuts();
+  void showKeyboardShortcuts();
 
   QtPlatform& platform_;
   std::unique_ptr<CKestravaDoc> doc_;
@@ -65,6 +71,8 @@ class CMainFrame : public QMainWindow {
   CKestravaView* view_;
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;
+  CQuickSearchBox* searchBox_ = nullptr;
+  CRecentFiles* recentFiles_ = nullptr;
   CLoadProgressBar* loadProgress_ = nullptr;
   QLabel* gpsStatus_ = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "app/desktop_settings.h"
 #include "app/filters/filter_bearing_distance_dlg.h"
 #include "app/filters/filter_config_commands.h"
+#include "app/filters/quick_search_box.h"
 #include "app/frame_status.h"
 #include "app/kestrava_app.h"
 #include "filters/cache_filter.h"
@@ -58,22 +59,68 @@ void writeAutoReloadFile(const std::string& file, const std::u16string& path) {
 
 }  // namespace
 
-TEST_F(WindowTest, MenuBarHoldsTheThreeMenusInTheirLayout) {
+TEST_F(WindowTest, MenuBarHoldsTheFourMenusInTheirLayout) {
   openThree();
   QList<QAction*> menus = frame->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 3);
+  ASSERT_EQ(menus.size(), 4);
   EXPECT_EQ(plain(menus[0]->text()), "File");
   EXPECT_EQ(layoutOf(menus[0]->menu()),
             QStringList({"My Stuff>", "Travel Bugs", "Caches", "GC.com User ID", "<", "-", "Reports>",
-                         "GPX File Info", "Field Notes", "<", "-", "Load GPX File", "-", "App Config", "-", "Exit"}));
+                         "GPX File Info", "Field Notes", "<", "-", "Load GPX File", "Recent Files>", "<", "-", "App Config", "-",
+                         "Exit"}));
   EXPECT_EQ(plain(menus[1]->text()), "List");
   EXPECT_EQ(layoutOf(menus[1]->menu()),
             QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-", "Preferences"}));
   EXPECT_EQ(plain(menus[2]->text()), "Tools");
   EXPECT_EQ(layoutOf(menus[2]->menu()),
-            QStringList({"Help", "About Kestrava...", "-", "Export>", "Waypoints>", "To Magellan Meridian",
+            QStringList({"Export>", "Waypoints>", "To Magellan Meridian",
                          "To LOC File", "To Pharos Ostia", "To MS S+T Push Pins", "To GPX File", "<", "Field Notes>",
                          "To GSAK", "To Field Notes File", "<", "-", "Export Locations", "<", "-", "ROT13 Helper", "-", "Performance"}));
+  EXPECT_EQ(plain(menus[3]->text()), "Help");
+  EXPECT_EQ(layoutOf(menus[3]->menu()), QStringList({"Help Contents", "Keyboard Shortcuts", "-", "About Kestrava..."}));
+}
+
+TEST_F(WindowTest, HelpMenuOpensTheHelpListsTheKeysAndShowsAbout) {
+  openThree();
+  QMenu* help = frame->menuBar()->actions()[3]->menu();
+  help->actions()[0]->trigger();
+  ASSERT_EQ(platform.openedDocuments.size(), 1u);
+  EXPECT_TRUE(platform.openedDocuments[0].ends_with("/Docs/Help.html"));
+  help->actions()[1]->trigger();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].title, u"Keyboard Shortcuts");
+  // Every key the window answers, with the keys its actions really carry.
+  for (QAction* action : {frame->commandAction(kCmdLoadGpxFile), frame->commandAction(kCmdSearch),
+                          frame->commandAction(kCmdHelp), frame->commandAction(kCmdExit)})
+    EXPECT_NE(platform.messages[0].text.find(action->shortcut().toString().toStdU16String() + u"\t"), std::u16string::npos)
+        << action->shortcut().toString().toStdString();
+  EXPECT_NE(platform.messages[0].text.find(u"Ctrl+F\t"), std::u16string::npos);
+  help->actions()[3]->trigger();
+  EXPECT_EQ(platform.dialogTitles.back(), "About Kestrava");
+}
+
+TEST_F(WindowTest, FilterButtonIsPressedWhileAFilterHidesCaches) {
+  CKestravaView& view = openThree();
+  QAction* button = frame->commandAction(kCmdActiveFilters);
+  ASSERT_TRUE(button->isCheckable());
+  // "Cache Attributes" is on but hides none of the three.
+  EXPECT_FALSE(button->isChecked());
+  CacheFilter& travelBugs = *view.session().filters().FindById(kTravelBugFilterId);
+  travelBugs.SetEnabled(true);
+  view.doc().refresh(false);
+  EXPECT_TRUE(button->isChecked());
+  // The search box hiding caches is not a filter; with the filter off the
+  // button comes up again.
+  travelBugs.SetEnabled(false);
+  frame->searchBox()->setText("alpha");
+  ASSERT_EQ(view.rowCount(), 1);
+  EXPECT_FALSE(button->isChecked());
+  // Clicking the pressed button opens the filters and leaves it as the list says.
+  travelBugs.SetEnabled(true);
+  view.doc().refresh(false);
+  platform.dialogScripts.push_back([](QDialog& dialog) { dialog.reject(); });
+  button->trigger();
+  EXPECT_TRUE(button->isChecked());
 }
 
 TEST_F(WindowTest, EveryMenuCommandCarriesItsId) {
@@ -82,7 +129,7 @@ TEST_F(WindowTest, EveryMenuCommandCarriesItsId) {
       {32798, "Travel Bugs"},  {32784, "Caches"},         {32776, "GPX File Info"},
       {32783, "Field Notes"},  {32773, "Load GPX File"},  {32802, "App Config"},
       {32781, "Exit"},         {32775, "Filters"},        {32778, "Set Center Coords."},
-      {32789, "Distance Units"}, {32779, "Preferences"},  {57670, "Help"},
+      {32789, "Distance Units"}, {32779, "Preferences"},  {57670, "Help Contents"},
       {57664, "About Kestrava..."}, {32771, "To Magellan Meridian"}, {32787, "To LOC File"},
       {32794, "To Pharos Ostia"}, {32796, "To MS S+T Push Pins"}, {32790, "To GSAK"},
       {32792, "Export Locations"}, {32797, "ROT13 Helper"}, {32782, "Performance"},
@@ -95,10 +142,12 @@ TEST_F(WindowTest, EveryMenuCommandCarriesItsId) {
   }
 }
 
-TEST_F(WindowTest, ToolbarHoldsActiveFiltersSearchAndGps) {
+TEST_F(WindowTest, ToolbarHoldsActiveFiltersSearchGpsAndTheSearchBox) {
   openThree();
   QList<QAction*> buttons = frame->commandBar()->actions();
-  ASSERT_EQ(buttons.size(), 3);
+  ASSERT_EQ(buttons.size(), 5);
+  EXPECT_TRUE(buttons[3]->isSeparator());
+  EXPECT_EQ(frame->commandBar()->widgetForAction(buttons[4]), frame->searchBox());
   EXPECT_EQ(buttons[0]->data().toInt(), kCmdActiveFilters);
   EXPECT_EQ(buttons[0]->toolTip(), "Active Filters");
   EXPECT_EQ(buttons[1]->data().toInt(), kCmdSearch);
@@ -141,7 +190,7 @@ TEST_F(WindowTest, MenusAndTheirEntriesEachHaveTheirOwnMnemonic) {
 TEST_F(WindowTest, MainCommandsHaveTheirDesktopKeys) {
   openThree();
   const std::pair<int, const char*> kKeys[] = {
-      {kCmdLoadGpxFile, "Ctrl+O"}, {kCmdExit, "Ctrl+Q"}, {kCmdSearch, "Ctrl+F"}, {kCmdHelp, "F1"}};
+      {kCmdLoadGpxFile, "Ctrl+O"}, {kCmdExit, "Ctrl+Q"}, {kCmdSearch, "Ctrl+Shift+F"}, {kCmdHelp, "F1"}};
   for (const auto& [id, keys] : kKeys)
     EXPECT_EQ(frame->commandAction(id)->shortcut().toString(), keys) << id;
 
@@ -150,7 +199,7 @@ TEST_F(WindowTest, MainCommandsHaveTheirDesktopKeys) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(platform.fileDialogs.size(), 1u);
-  QTest::keyClick(frame->view(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClick(frame->view(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Search"}));
 }
 

@@ -166,7 +166,7 @@ void CacheListSession::runLoad(PendingLoad& load, LoadObserver* observer) const 
   if (result != CacheDatabase::LoadOk) return;
   loadCompanionWaypoints(load);
   prepareLoadedCaches(database);
-  load.rows = buildRows(database);
+  load.rows = buildRows(database, &load.searchHidden);
   const int distance = columnIndexOf(kDistanceHeader);
   if (distance >= 0) {
     ListColumn ascending = columns[static_cast<size_t>(distance)];
@@ -179,6 +179,7 @@ int CacheListSession::finishLoad(PendingLoad& load) {
   if (load.result != CacheDatabase::LoadOk) return load.result;
   std::swap(database_, load.database);
   rows_.swap(load.rows);
+  searchHidden_ = load.searchHidden;
   CacheDatabase::setActiveDatabase(database_.get());
   gpxPath = load.path;
   const int distance = columnIndexOf(kDistanceHeader);
@@ -342,15 +343,19 @@ std::vector<ListCell> CacheListSession::cellsFor(Geocache& cache) const {
   return cells;
 }
 
-std::vector<ListRow> CacheListSession::buildRows(CacheDatabase& database) const {
+std::vector<ListRow> CacheListSession::buildRows(CacheDatabase& database, size_t* searchHidden) const {
   std::vector<ListRow> rows;
+  size_t notMatched = 0;
   filters_.Apply(database);
   // A copy: the search reuses a buffer, and a load builds rows on its own
   // thread while the window may build the list's.
   QuickSearch search = quickSearch_;
   rows.reserve(database.caches.size());
   for (auto& cache : database.caches) {
-    if (cache->visible && !search.matches(*cache)) cache->visible = false;
+    if (cache->visible && !search.matches(*cache)) {
+      cache->visible = false;
+      ++notMatched;
+    }
     if (!cache->visible) {
       cache->listIndex = -1;
       continue;
@@ -366,7 +371,12 @@ std::vector<ListRow> CacheListSession::buildRows(CacheDatabase& database) const 
     }
     rows.push_back(std::move(row));
   }
+  if (searchHidden) *searchHidden = notMatched;
   return rows;
+}
+
+bool CacheListSession::filtersHideCaches() const {
+  return filters_.CountEnabled() > 0 && database_->caches.size() > rows_.size() + searchHidden_;
 }
 
 void CacheListSession::fillList() {
@@ -377,7 +387,7 @@ void CacheListSession::fillList() {
 void CacheListSession::fillRows() {
   WaitCursor wait(platform_);
   rows_.clear();
-  rows_ = buildRows(*database_);
+  rows_ = buildRows(*database_, &searchHidden_);
 }
 
 void CacheListSession::reportEmptyList() {
@@ -420,6 +430,13 @@ bool CacheListSession::sortByColumnHeader(const std::u16string& header) {
   columns[index].sortDirection = columns[index].sortDirection < 0 ? 1 : -1;
   sort();
   return true;
+}
+
+bool CacheListSession::sortByHeaderClick(const std::u16string& header) {
+  const int index = columnIndexOf(header);
+  if (index < 0) return false;
+  if (index != sortColumn) columns[static_cast<size_t>(index)].sortDirection = -1;
+  return sortByColumnHeader(header);
 }
 
 void CacheListSession::refresh(bool updateDistancesToo) {

@@ -114,6 +114,7 @@ class CacheListSession {
     std::string path;
     std::unique_ptr<CacheDatabase> database;
     std::vector<ListRow> rows;
+    size_t searchHidden = 0;
     // LoadOpenFailed, LoadOk, LoadParseFailed or LoadCancelled.
     int result = CacheDatabase::LoadOpenFailed;
     std::u16string error;
@@ -169,6 +170,9 @@ class CacheListSession {
   // A header tap: reverses the direction of the column with this caption and
   // sorts by it. False when no column has the caption.
   bool sortByColumnHeader(const std::u16string& header);
+  // A desktop's header click: a column other than the one sorted by sorts
+  // ascending (nearest, A to Z, easiest first), the one sorted by reverses.
+  bool sortByHeaderClick(const std::u16string& header);
   // Sorts the rows by the column at sortColumn with its direction; equal keys
   // keep the order the rows were filled in (database order).
   void sort();
@@ -228,6 +232,10 @@ class CacheListSession {
   // The search box: rows show only the caches it matches as well. Like the
   // filters, it must not change while a load runs.
   QuickSearch& quickSearch() { return quickSearch_; }
+  // Whether a filter that is on keeps some loaded cache out of the list (the
+  // search box aside), as when the rows were last built; a row taken out
+  // since counts as hidden by the filters.
+  bool filtersHideCaches() const;
   CacheListsFilter* cacheListsFilter() const;  // filter id 3
   FieldNoteStore& fieldNotes() { return fieldNotes_; }
   MyTravelBugList& travelBugs() { return *travelBugs_; }
@@ -268,7 +276,8 @@ class CacheListSession {
   // reportLoad.
   static void loadCompanionWaypoints(PendingLoad& load);
   // The rows of the caches the filters pass, in database order.
-  std::vector<ListRow> buildRows(CacheDatabase& database) const;
+  // searchHidden: the caches the filters pass and the search box does not.
+  std::vector<ListRow> buildRows(CacheDatabase& database, size_t* searchHidden = nullptr) const;
   static void sortRows(std::vector<ListRow>& rows, const ListColumn& column);
 
   Platform& platform_;
@@ -277,6 +286,7 @@ class CacheListSession {
   std::unique_ptr<CacheDatabase> database_;
   FilterManager filters_;
   QuickSearch quickSearch_;
+  size_t searchHidden_ = 0;
   FieldNoteStore fieldNotes_;
   std::unique_ptr<MyTravelBugList> travelBugs_;
   std::unique_ptr<MyCacheList> myCaches_;

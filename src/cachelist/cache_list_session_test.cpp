@@ -426,6 +426,27 @@ TEST_F(CacheListSessionTest, FirstDistanceHeaderTapAfterALoadSortsDescending) {
   for (size_t i = 0; i < session.rows().size(); ++i) EXPECT_EQ(session.rows()[i].cache->listIndex, static_cast<int>(i));
 }
 
+TEST_F(CacheListSessionTest, AHeaderClickSortsANewColumnAscendingAndTheSortedOneReversed) {
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  // Names: "Alpha", "Geocache", "Ignored One", "Délta	tab"; owners "Kestrel",
+  // "someone", "nobody", "kestrel junior".
+  const std::pair<const char16_t*, std::vector<std::u16string>> kClicks[] = {
+      {u"Name", {u"GC1001", u"GC1004", u"GC1002", u"GC1003"}},
+      {u"Name", {u"GC1003", u"GC1002", u"GC1004", u"GC1001"}},
+      {u"Owner", {u"GC1001", u"GC1004", u"GC1003", u"GC1002"}},  // even though Owner was stored descending
+      {u"Name", {u"GC1001", u"GC1004", u"GC1002", u"GC1003"}},
+      {u"Dist.", {u"GC1003", u"GC1001", u"GC1004", u"GC1002"}},
+      {u"Dist.", {u"GC1002", u"GC1001", u"GC1004", u"GC1003"}},
+  };
+  session.columns[static_cast<size_t>(session.columnIndexOf(u"Owner"))].sortDirection = -1;
+  for (const auto& [header, expected] : kClicks) {
+    ASSERT_TRUE(session.sortByHeaderClick(header));
+    EXPECT_EQ(rowCodes(session), expected) << toUtf8(header);
+  }
+  EXPECT_FALSE(session.sortByHeaderClick(u"No Such Column"));
+}
+
 TEST_F(CacheListSessionTest, EachColumnKeepsItsOwnDirectionAcrossHeaderTaps) {
   CacheListSession session(platform);
   ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);

@@ -56,6 +56,10 @@ ListStatus listStatus(CacheListSession& session) {
   status.file = fileName.empty() ? u"No GPX file" : fileName;
   status.unit = distanceUnitName(session.centre.unitDivisor());
   status.filters = enabledFiltersText(session.filters());
+  if (session.quickSearch().active()) {
+    const std::u16string search = u"Search box: \u201C" + session.quickSearch().text() + u"\u201D";
+    status.filters = status.filters == u"No filters" ? search : status.filters + u"; " + search;
+  }
   status.title = fileName.empty() ? kProgramName : fileName + u" - " + kProgramName;
   return status;
 }

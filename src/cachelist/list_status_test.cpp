@@ -64,6 +64,11 @@ TEST(ListStatus, SaysWhatTheLoadedListShows) {
   EXPECT_EQ(after.filters, u"Filters: Bearing & Distance, Cache Attributes");
   EXPECT_EQ(after.title, u"small.gpx - Kestrava");
 
+  // The search box's text follows the filters, or stands alone.
+  session.quickSearch().setText(u"dragon");
+  EXPECT_EQ(listStatus(session).filters, u"Filters: Bearing & Distance, Cache Attributes; Search box: \u201Cdragon\u201D");
   for (size_t i = 0; i < session.filters().size(); ++i) session.filters().at(i)->SetEnabled(false);
+  EXPECT_EQ(listStatus(session).filters, u"Search box: \u201Cdragon\u201D");
+  session.quickSearch().setText(u"  ");
   EXPECT_EQ(listStatus(session).filters, u"No filters");
 }

@@ -46,6 +46,7 @@ TEST_F(WindowTest, DistanceUnitsWithNoUnitSelectedKeepsTheDivisor) {
 TEST_F(WindowTest, ChoosingKilometresRemeasuresAndResortsAtOnce) {
   CKestravaView& view = openThree();
   view.headerTap(section(view, kNameColumn));
+  view.headerTap(section(view, kNameColumn));  // Name descending
   ASSERT_EQ(column(view, 1), QStringList({"GCC", "GCB", "GCA"}));
   double miles = view.session().database().caches[1]->distance;  // GCA
   view.session().settingsDirty = false;

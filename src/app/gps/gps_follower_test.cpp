@@ -43,7 +43,7 @@ TEST_F(GpsCommandTest, FollowsTheReceiverAndOffKeepsTheLastCentre) {
   CKestravaView& view = open(testDataPath("nmea/walk_caches.gpx"));
   EXPECT_FALSE(follower().following());
   EXPECT_FALSE(frame->gpsStatusLabel()->isVisibleTo(frame.get()));
-  EXPECT_EQ(frame->commandBar()->actions().back(), &gpsAction()) << "the toolbar holds the GPS button";
+  EXPECT_TRUE(frame->commandBar()->actions().contains(&gpsAction())) << "the toolbar holds the GPS button";
 
   gpsAction().trigger();
   EXPECT_TRUE(follower().following());
