@@ -463,7 +463,31 @@ void CKestravaView::doubleTap(const QPoint& viewportPoint) {
   openCachePage();
 }
 
-void CKestravaView::tapAndHold() {
+void CKestravaView::takeRow(int row) {
+  if (loadRunning_ || row < 0 || row >= rowCount()) return;
+  tappedRow_ = row;
+  tapPoint_ = visualRect(table_->index(row, 0)).center();
+  menuShown_ = false;
+  selectedCache_ = cacheAt(row);
+  publishSelection();
+  selectRow(row);
+}
+
+void CKestravaView::openRowPage(int row) {
+  if (!tapsEnabled_ || loadRunning_) return;
+  takeRow(row);
+  if (tappedRow_ == row) openCachePage();
+}
+
+void CKestravaView::showRowMenu(int row, const QPoint& globalPoint) {
+  if (!tapsEnabled_ || loadRunning_) return;
+  takeRow(row);
+  if (tappedRow_ == row) showMenuAt(globalPoint);
+}
+
+void CKestravaView::tapAndHold() { showMenuAt(viewport()->mapToGlobal(tapPoint_)); }
+
+void CKestravaView::showMenuAt(const QPoint& globalPoint) {
   if (!tapsEnabled_ || loadRunning_ || !selectedCache_) return;
   QMenu menu(this);
   auto add = [this, &menu](int id) {
@@ -486,7 +510,7 @@ void CKestravaView::tapAndHold() {
   add(kCmdDismissMenu);
   menuShown_ = true;
   selectRow(tappedRow_);
-  QAction* chosen = platform_.runMenu(menu, viewport()->mapToGlobal(tapPoint_));
+  QAction* chosen = platform_.runMenu(menu, globalPoint);
   menuShown_ = false;
   if (chosen) onCommand(chosen->data().toInt());
 }

@@ -128,6 +128,12 @@ class CKestravaView : public QTreeView {
   QRect rowRect(int row) const;
   Geocache* cacheAt(int row) const;
 
+  // A row chosen elsewhere (the map): it becomes the tapped and selected
+  // row; its page opens, or its context menu shows at a screen point.
+  void takeRow(int row);
+  void openRowPage(int row);
+  void showRowMenu(int row, const QPoint& globalPoint);
+
   void penDown(const QPoint& viewportPoint);
   void singleTap();
   void doubleTap(const QPoint& viewportPoint);
@@ -167,6 +173,7 @@ class CKestravaView : public QTreeView {
   bool doubleClickOpens() const;
   // The keyboard's way to pen down: on the current row.
   void takeCurrentRow();
+  void showMenuAt(const QPoint& globalPoint);
   void updateSortIndicator();
   void installCommands();
   void runFilters();

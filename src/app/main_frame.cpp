@@ -21,6 +21,7 @@
 #include "app/kestrava_view.h"
 #include "cachelist/list_column.h"
 #include "app/load_progress_bar.h"
+#include "app/map/map_pane.h"
 #include "platform/qt_platform.h"
 
 namespace {
@@ -64,7 +65,7 @@ QSize CMainFrame::preferredSize() {
 CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
   setWindowTitle("Kestrava");
   view_ = new CKestravaView(platform, this);
-  setCentralWidget(view_);
+  mapPane_ = new CMapPane(*this, *view_);
   createCommandBar();
   addShortcuts();
   status_ = new CFrameStatus(*this, *view_);
@@ -82,6 +83,7 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent) : QMainWindow(pare
   });
   connect(loadProgress_, &CLoadProgressBar::cancelRequested, view_, &CKestravaView::cancelLoad);
   showGpsState();
+  mapPane_->restoreLayout();
   updateCommandUi();
 }
 
@@ -128,6 +130,13 @@ void CMainFrame::createCommandBar() {
   list->addSeparator();
   addCommand(list, kCmdPreferences);
 
+  QMenu* viewMenu = menuBar()->addMenu("View");
+  addCommand(viewMenu, kCmdViewMap)->setCheckable(true);
+  viewMenu->addSeparator();
+  addCommand(viewMenu, kCmdCentreOnSelection);
+  addCommand(viewMenu, kCmdShowAllShown);
+  viewMenu->addSeparator();
+  addCommand(viewMenu, kCmdMapSource);
   QMenu* tools = menuBar()->addMenu("Tools");
   addCommand(tools, kCmdHelp);
   addCommand(tools, kCmdAbout);
@@ -175,6 +184,7 @@ void CMainFrame::addShortcuts() {
       {kCmdExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {kCmdSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
       {kCmdHelp, QKeySequence(Qt::Key_F1)},
+      {kCmdViewMap, QKeySequence(Qt::CTRL | Qt::Key_M)},
   };
   for (const auto& [id, keys] : kShortcuts) {
     QAction* action = commandAction(id);
@@ -200,6 +210,7 @@ void CMainFrame::showGpsState() {
     statusBar()->addPermanentWidget(gpsStatus_);
     connect(gps, &CGpsFollower::stateChanged, this, &CMainFrame::showGpsState);
   }
+  mapPane_->showReceiver();
   gpsStatus_->setText(toQString(gps->statusText()));
   gpsStatus_->setVisible(gps->following());
   if (QAction* action = commandAction(kCmdGps)) action->setChecked(gps->following());
@@ -209,8 +220,14 @@ void CMainFrame::updateCommandUi() {
   for (auto& [id, action] : actions_) action->setEnabled(view_->isCommandEnabled(id));
 }
 
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (mapPane_) mapPane_->fitToWidth();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   saveWindowGeometry(*this);
+  mapPane_->saveLayout();
   view_->shutdown();
   event->accept();
 }

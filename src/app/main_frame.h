@@ -13,6 +13,7 @@
 class CFrameStatus;
 class CKestravaView;
 class CLoadProgressBar;
+class CMapPane;
 class QAction;
 class QLabel;
 class QToolBar;
@@ -41,9 +42,12 @@ class CMainFrame : public QMainWindow {
   // following) from the follower.
   void showGpsState();
   QLabel* gpsStatusLabel() const { return gpsStatus_; }
+  // The map beside the list (menu View).
+  CMapPane* mapPane() const { return mapPane_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void createCommandBar();
@@ -56,5 +60,6 @@ class CMainFrame : public QMainWindow {
   CFrameStatus* status_ = nullptr;
   CLoadProgressBar* loadProgress_ = nullptr;
   QLabel* gpsStatus_ = nullptr;
+  CMapPane* mapPane_ = nullptr;
   std::map<int, QAction*> actions_;
 };

@@ -57,10 +57,10 @@ void writeAutoReloadFile(const std::string& file, const std::u16string& path) {
 
 }  // namespace
 
-TEST_F(WindowTest, MenuBarHoldsTheThreeMenusInTheirLayout) {
+TEST_F(WindowTest, MenuBarHoldsTheFourMenusInTheirLayout) {
   openThree();
   QList<QAction*> menus = frame->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 3);
+  ASSERT_EQ(menus.size(), 4);
   EXPECT_EQ(plain(menus[0]->text()), "File");
   EXPECT_EQ(layoutOf(menus[0]->menu()),
             QStringList({"My Stuff>", "Travel Bugs", "Caches", "GC.com User ID", "<", "-", "Reports>",
@@ -68,8 +68,11 @@ TEST_F(WindowTest, MenuBarHoldsTheThreeMenusInTheirLayout) {
   EXPECT_EQ(plain(menus[1]->text()), "List");
   EXPECT_EQ(layoutOf(menus[1]->menu()),
             QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-", "Preferences"}));
-  EXPECT_EQ(plain(menus[2]->text()), "Tools");
+  EXPECT_EQ(plain(menus[2]->text()), "View");
   EXPECT_EQ(layoutOf(menus[2]->menu()),
+            QStringList({"Map", "-", "Centre on Selection", "Show All Shown Caches", "-", "Map Source..."}));
+  EXPECT_EQ(plain(menus[3]->text()), "Tools");
+  EXPECT_EQ(layoutOf(menus[3]->menu()),
             QStringList({"Help", "About Kestrava...", "-", "Export>", "Waypoints>", "To Magellan Meridian",
                          "To LOC File", "To Pharos Ostia", "To MS S+T Push Pins", "To GPX File", "<", "Field Notes>",
                          "To GSAK", "To Field Notes File", "<", "-", "Export Locations", "<", "-", "ROT13 Helper", "-", "Performance"}));
