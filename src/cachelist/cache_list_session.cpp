@@ -340,8 +340,12 @@ std::vector<ListCell> CacheListSession::cellsFor(Geocache& cache) const {
 std::vector<ListRow> CacheListSession::buildRows(CacheDatabase& database) const {
   std::vector<ListRow> rows;
   filters_.Apply(database);
+  // A copy: the search reuses a buffer, and a load builds rows on its own
+  // thread while the window may build the list's.
+  QuickSearch search = quickSearch_;
   rows.reserve(database.caches.size());
   for (auto& cache : database.caches) {
+    if (cache->visible && !search.matches(*cache)) cache->visible = false;
     if (!cache->visible) {
       cache->listIndex = -1;
       continue;
