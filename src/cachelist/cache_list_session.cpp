@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cachedb/cache_tables.h"
+#include "cachedb/zip_input.h"
 #include "export/export_location_list.h"
 #include "fieldnotes/field_notes_upload.h"
 #include "filters/builtin_filters.h"
@@ -187,6 +188,8 @@ int CacheListSession::finishLoad(PendingLoad& load) {
 }
 
 void CacheListSession::loadCompanionWaypoints(PendingLoad& load) {
+  // An archive brings its waypoints inside.
+  if (isZipArchive(load.path)) return;
   load.waypointPath = findCompanionWaypointFile(load.path);
   if (load.waypointPath.empty()) return;
   WaypointFile waypoints;
