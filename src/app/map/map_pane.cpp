@@ -6,9 +6,11 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/desktop_settings.h"
 #include "app/gps/gps_follower.h"
+#include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
 #include "app/cache_table_model.h"
@@ -29,12 +31,19 @@ constexpr int kStatusMessageMs = 15000;
 
 }  // namespace
 
-CMapPane::CMapPane(CMainFrame& frame, CKestravaView& view)
-    : QObject(&frame), frame_(frame), view_(view), splitter_(new QSplitter(Qt::Horizontal, &frame)) {
+CMapPane::CMapPane(CMainFrame& frame, CKestravaDoc& doc, CKestravaView& view, CCommandRegistry& commands,
+                   CGpsFollower& gps)
+    : QObject(&frame),
+      frame_(frame),
+      doc_(doc),
+      view_(view),
+      commands_(commands),
+      gps_(gps),
+      splitter_(new QSplitter(Qt::Horizontal, &frame)) {
   splitter_->setObjectName("listAndMap");
   splitter_->setChildrenCollapsible(false);
   splitter_->addWidget(&view_);
-  map_ = new CMapView(view_.session(), view_.tableModel(), *view_.selectionModel(), splitter_);
+  map_ = new CMapView(doc_.session(), doc_.tableModel(), doc_.selectionModel(), splitter_);
   map_->setObjectName("map");
   splitter_->addWidget(map_);
   splitter_->setStretchFactor(0, 3);
@@ -46,20 +55,21 @@ CMapPane::CMapPane(CMainFrame& frame, CKestravaView& view)
   // A failing source is said once, in the status bar.
   connect(map_, &CMapView::sourceFailed, this,
           [this](const QString& message) { frame_.statusBar()->showMessage(message, kStatusMessageMs); });
+  connect(&gps_, &CGpsFollower::stateChanged, this, &CMapPane::showReceiver);
   installCommands();
 }
 
 void CMapPane::installCommands() {
-  view_.setCommandHandler(kCmdViewMap, [this] { setMapShown(!shown_); });
-  view_.setCommandHandler(kCmdCentreOnSelection, [this] {
+  commands_.add(kCmdViewMap, [this] { setMapShown(!shown_); });
+  commands_.add(kCmdCentreOnSelection, [this] {
     if (!shown_) setMapShown(true);
     map_->centreOnSelection();
   });
-  view_.setCommandHandler(kCmdShowAllShown, [this] {
+  commands_.add(kCmdShowAllShown, [this] {
     if (!shown_) setMapShown(true);
     map_->showAllShown();
   });
-  view_.setCommandHandler(kCmdMapSource, [this] { chooseSource(); });
+  commands_.add(kCmdMapSource, [this] { chooseSource(); });
 }
 
 void CMapPane::setMapShown(bool on) {
@@ -76,7 +86,7 @@ void CMapPane::setMapShown(bool on) {
 void CMapPane::fitToWidth() { view_.setVisible(!shown_ || frame_.width() >= kNarrowWidth); }
 
 void CMapPane::loadSource() {
-  const std::string settings = view_.session().settingsPath();
+  const std::string settings = doc_.session().settingsPath();
   const map::MapOptions options = map::loadMapOptions(map::mapOptionsPathBeside(settings));
   QString error;
   std::unique_ptr<CTileSource> source =
@@ -86,26 +96,25 @@ void CMapPane::loadSource() {
 }
 
 void CMapPane::chooseSource() {
-  const std::string path = map::mapOptionsPathBeside(view_.session().settingsPath());
-  CMapSourceDlg dialog(view_.platform(), &frame_);
+  const std::string path = map::mapOptionsPathBeside(doc_.session().settingsPath());
+  CMapSourceDlg dialog(doc_.platform(), &frame_);
   dialog.options = map::loadMapOptions(path);
   if (dialog.DoModal() != QDialog::Accepted) return;
   if (!map::saveMapOptions(path, dialog.options))
-    view_.platform().messageBox(u"The map's source could not be kept in Map.ini.", u"Map", MessageIcon::Warning,
+    doc_.platform().messageBox(u"The map's source could not be kept in Map.ini.", u"Map", MessageIcon::Warning,
                                 MessageButtons::Ok);
   QString error;
   std::unique_ptr<CTileSource> source = makeTileSource(
-      dialog.options, QString::fromStdString(map::tileCacheFolderBeside(view_.session().settingsPath())), &error);
+      dialog.options, QString::fromStdString(map::tileCacheFolderBeside(doc_.session().settingsPath())), &error);
   map_->setSource(std::move(source));
   if (!error.isEmpty())
-    view_.platform().messageBox(error.toStdU16String(), u"Map", MessageIcon::Warning, MessageButtons::Ok);
+    doc_.platform().messageBox(error.toStdU16String(), u"Map", MessageIcon::Warning, MessageButtons::Ok);
   if (!shown_) setMapShown(true);
 }
 
 void CMapPane::showReceiver() {
-  CGpsFollower* gps = CGpsFollower::of(view_);
-  const GpsState state = gps ? gps->state() : GpsState{};
-  if (gps && gps->following() && state.hasFix())
+  const GpsState state = gps_.state();
+  if (gps_.following() && state.hasFix())
     map_->setReceiver(MapPosition{state.latitude, state.longitude}, state.horizontalError.value_or(0));
   else
     map_->setReceiver(std::nullopt, 0);

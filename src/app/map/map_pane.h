@@ -8,6 +8,9 @@
 
 #include <QObject>
 
+class CCommandRegistry;
+class CGpsFollower;
+class CKestravaDoc;
 class CKestravaView;
 class CMainFrame;
 class CMapView;
@@ -21,7 +24,8 @@ class CMapPane : public QObject {
   static constexpr int kNarrowWidth = 720;
 
   // Puts the splitter into the frame as its central widget.
-  CMapPane(CMainFrame& frame, CKestravaView& view);
+  CMapPane(CMainFrame& frame, CKestravaDoc& doc, CKestravaView& view, CCommandRegistry& commands,
+           CGpsFollower& gps);
 
   CMapView* map() const { return map_; }
   QSplitter* splitter() const { return splitter_; }
@@ -43,7 +47,10 @@ class CMapPane : public QObject {
   void installCommands();
 
   CMainFrame& frame_;
+  CKestravaDoc& doc_;
   CKestravaView& view_;
+  CCommandRegistry& commands_;
+  CGpsFollower& gps_;
   QSplitter* splitter_;
   CMapView* map_;
   bool shown_ = false;

@@ -215,7 +215,7 @@ TEST_F(MapWindowTest, TheReceiverMovesOnTheMapWithTheWalk) {
     return map.receiver() && (map.receiver()->latitude != first.latitude || map.receiver()->longitude != first.longitude);
   }));
   // It follows the follower's fix, as the centre does.
-  const GpsState state = CGpsFollower::of(view)->state();
+  const GpsState state = frame->gps().state();
   EXPECT_NEAR(map.receiver()->latitude, state.latitude, 0.001);
   EXPECT_NEAR(map.receiver()->longitude, state.longitude, 0.001);
 }
