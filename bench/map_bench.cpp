@@ -99,7 +99,8 @@ void setCounters(benchmark::State& state, Scene& s, size_t items) {
   state.counters["map/caches_%"] = 100.0 * mapKilobytes / static_cast<double>(s.cachesKilobytes);
 }
 
-// Pans 7 pixels right and 3 down each frame at the zoom given.
+// Pans 7 pixels right and 3 down each frame at the zoom given, and back
+// again every 60 frames, so the frames stay over the caches.
 void BM_MapPanFrame(benchmark::State& state) {
   Scene& s = scene();
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -107,15 +108,19 @@ void BM_MapPanFrame(benchmark::State& state) {
   view.width = kWidth;
   view.height = kHeight;
   view.zoom = static_cast<int>(state.range(0));
-  view.centre = map::toWorld(46.05, 14.5);
+  view.centre = map::toWorld(46.05, 14.3);
+  int frame = 0;
+  size_t most = 0;
   for (auto _ : state) {
-    view.panBy(7, 3);
+    const int direction = (frame++ / 60) % 2 ? -1 : 1;
+    view.panBy(7 * direction, 3 * direction);
     QPainter painter(&image);
     s.renderer.render(painter, view, s.scene);
     painter.end();
+    most = std::max(most, s.renderer.items().size());
     benchmark::DoNotOptimize(image.bits());
   }
-  setCounters(state, s, s.renderer.items().size());
+  setCounters(state, s, most);
 }
 BENCHMARK(BM_MapPanFrame)->Arg(2)->Arg(8)->Arg(11)->Arg(14)->Arg(17)->Unit(benchmark::kMillisecond);
 

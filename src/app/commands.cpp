@@ -4,7 +4,7 @@
 #include <utility>
 
 std::u16string commandCaption(int id) {
-  static const std::array<std::pair<int, const char16_t*>, 35> kCaptions = {{
+  static const std::array<std::pair<int, const char16_t*>, 39> kCaptions = {{
       {kCmdMyTravelBugs, u"Travel Bugs"},
       {kCmdMyCaches, u"Caches"},
       {kCmdUserId, nullptr},
@@ -16,6 +16,10 @@ std::u16string commandCaption(int id) {
       {kCmdFilters, u"Filters"},
       {kCmdSetCenterCoords, u"Set Center Coords."},
       {kCmdGps, u"GPS"},
+      {kCmdViewMap, u"Map"},
+      {kCmdCentreOnSelection, u"Centre on Selection"},
+      {kCmdShowAllShown, u"Show All Shown Caches"},
+      {kCmdMapSource, u"Map Source..."},
       {kCmdDistanceUnits, u"Distance Units"},
       {kCmdPreferences, u"Preferences"},
       {kCmdHelp, u"Help"},

@@ -235,7 +235,30 @@ void CKestravaView::doubleTap(const QPoint& viewportPoint) {
   doc_.openCachePage();
 }
 
-void CKestravaView::tapAndHold() {
+void CKestravaView::takeRow(int row) {
+  if (doc_.loadRunning() || row < 0 || row >= rowCount()) return;
+  tappedRow_ = row;
+  tapPoint_ = visualRect(model()->index(row, 0)).center();
+  menuShown_ = false;
+  doc_.setSelectedCache(cacheAt(row));
+  selectRow(row);
+}
+
+void CKestravaView::openRowPage(int row) {
+  if (!tapsOpen()) return;
+  takeRow(row);
+  if (tappedRow_ == row) doc_.openCachePage();
+}
+
+void CKestravaView::showRowMenu(int row, const QPoint& globalPoint) {
+  if (!tapsOpen()) return;
+  takeRow(row);
+  if (tappedRow_ == row) showMenuAt(globalPoint);
+}
+
+void CKestravaView::tapAndHold() { showMenuAt(viewport()->mapToGlobal(tapPoint_)); }
+
+void CKestravaView::showMenuAt(const QPoint& globalPoint) {
   Geocache* cache = selectedCache();
   if (!tapsOpen() || !cache) return;
   QMenu menu(this);
@@ -259,7 +282,7 @@ void CKestravaView::tapAndHold() {
   add(kCmdDismissMenu);
   menuShown_ = true;
   selectRow(tappedRow_);
-  QAction* chosen = doc_.platform().runMenu(menu, viewport()->mapToGlobal(tapPoint_));
+  QAction* chosen = doc_.platform().runMenu(menu, globalPoint);
   menuShown_ = false;
   if (chosen) commands_.run(chosen->data().toInt());
 }

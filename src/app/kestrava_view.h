@@ -48,6 +48,12 @@ class CKestravaView : public QTreeView {
   QRect rowRect(int row) const;
   Geocache* cacheAt(int row) const;
 
+  // A row chosen elsewhere (the map): it becomes the tapped and selected
+  // row; its page opens, or its context menu shows at a screen point.
+  void takeRow(int row);
+  void openRowPage(int row);
+  void showRowMenu(int row, const QPoint& globalPoint);
+
   // The gestures, as the pen and mouse events call them.
   void penDown(const QPoint& viewportPoint);
   void singleTap();
@@ -78,6 +84,7 @@ class CKestravaView : public QTreeView {
   bool tapsOpen() const;
   // The keyboard's way to pen down: on the current row.
   void takeCurrentRow();
+  void showMenuAt(const QPoint& globalPoint);
   void updateSortIndicator();
 
   CKestravaDoc& doc_;

@@ -28,6 +28,7 @@
 #include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/load_progress_bar.h"
+#include "app/map/map_pane.h"
 #include "app/pages/page_commands.h"
 #include "app/personal/my_caches_commands.h"
 #include "app/settings/settings_commands.h"
@@ -82,6 +83,7 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent)
   view_ = new CKestravaView(*doc_, *commands_, this);
   doc_->setDialogParent(view_);
   setCentralWidget(view_);
+  mapPane_ = new CMapPane(*this, *doc_, *view_, *commands_, *gps_);
   installCommands();
   createCommandBar();
   addShortcuts();
@@ -104,6 +106,7 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent)
   });
   connect(loadProgress_, &CLoadProgressBar::cancelRequested, doc_.get(), &CKestravaDoc::cancelLoad);
   showGpsState();
+  mapPane_->restoreLayout();
   updateCommandUi();
 }
 
@@ -174,6 +177,13 @@ void CMainFrame::createCommandBar() {
   list->addSeparator();
   addCommand(list, kCmdPreferences);
 
+  QMenu* viewMenu = menuBar()->addMenu("View");
+  addCommand(viewMenu, kCmdViewMap)->setCheckable(true);
+  viewMenu->addSeparator();
+  addCommand(viewMenu, kCmdCentreOnSelection);
+  addCommand(viewMenu, kCmdShowAllShown);
+  viewMenu->addSeparator();
+  addCommand(viewMenu, kCmdMapSource);
   QMenu* tools = menuBar()->addMenu("Tools");
   QMenu* exports = tools->addMenu("Export");
   QMenu* waypoints = exports->addMenu("Waypoints");
@@ -232,6 +242,7 @@ void CMainFrame::addShortcuts() {
       {kCmdExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {kCmdSearch, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
       {kCmdHelp, QKeySequence(Qt::Key_F1)},
+      {kCmdViewMap, QKeySequence(Qt::CTRL | Qt::Key_M)},
   };
   for (const auto& [id, keys] : kShortcuts) {
     QAction* action = commandAction(id);
@@ -289,8 +300,14 @@ void CMainFrame::showKeyboardShortcuts() {
   platform_.messageBox(text, u"Keyboard Shortcuts", MessageIcon::Information, MessageButtons::Ok);
 }
 
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (mapPane_) mapPane_->fitToWidth();
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   saveWindowGeometry(*this);
+  mapPane_->saveLayout();
   doc_->shutdown();
   event->accept();
 }

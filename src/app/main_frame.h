@@ -20,6 +20,7 @@ class CGpsFollower;
 class CKestravaDoc;
 class CKestravaView;
 class CLoadProgressBar;
+class CMapPane;
 class QAction;
 class QLabel;
 class QToolBar;
@@ -42,6 +43,8 @@ class CMainFrame : public QMainWindow {
   CGpsFollower& gps() const { return *gps_; }
   // The menu or toolbar action of a command id, or null.
   QAction* commandAction(int id) const;
+  // The map beside the list (menu View).
+  CMapPane* mapPane() const { return mapPane_; }
   QToolBar* commandBar() const { return toolbar_; }
   CFrameStatus* status() const { return status_; }
   CQuickSearchBox* searchBox() const { return searchBox_; }
@@ -56,6 +59,7 @@ class CMainFrame : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void installCommands();
@@ -68,6 +72,7 @@ class CMainFrame : public QMainWindow {
   std::unique_ptr<CKestravaDoc> doc_;
   CCommandRegistry* commands_;
   CGpsFollower* gps_;
+  CMapPane* mapPane_ = nullptr;
   CKestravaView* view_;
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;

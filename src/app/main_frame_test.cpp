@@ -59,10 +59,10 @@ void writeAutoReloadFile(const std::string& file, const std::u16string& path) {
 
 }  // namespace
 
-TEST_F(WindowTest, MenuBarHoldsTheFourMenusInTheirLayout) {
+TEST_F(WindowTest, MenuBarHoldsTheFiveMenusInTheirLayout) {
   openThree();
   QList<QAction*> menus = frame->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 4);
+  ASSERT_EQ(menus.size(), 5);
   EXPECT_EQ(plain(menus[0]->text()), "File");
   EXPECT_EQ(layoutOf(menus[0]->menu()),
             QStringList({"My Stuff>", "Travel Bugs", "Caches", "GC.com User ID", "<", "-", "Reports>",
@@ -71,18 +71,21 @@ TEST_F(WindowTest, MenuBarHoldsTheFourMenusInTheirLayout) {
   EXPECT_EQ(plain(menus[1]->text()), "List");
   EXPECT_EQ(layoutOf(menus[1]->menu()),
             QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-", "Preferences"}));
-  EXPECT_EQ(plain(menus[2]->text()), "Tools");
+  EXPECT_EQ(plain(menus[2]->text()), "View");
   EXPECT_EQ(layoutOf(menus[2]->menu()),
+            QStringList({"Map", "-", "Centre on Selection", "Show All Shown Caches", "-", "Map Source..."}));
+  EXPECT_EQ(plain(menus[3]->text()), "Tools");
+  EXPECT_EQ(layoutOf(menus[3]->menu()),
             QStringList({"Export>", "Waypoints>", "To Magellan Meridian",
                          "To LOC File", "To Pharos Ostia", "To MS S+T Push Pins", "To GPX File", "<", "Field Notes>",
                          "To GSAK", "To Field Notes File", "<", "-", "Export Locations", "<", "-", "ROT13 Helper", "-", "Performance"}));
-  EXPECT_EQ(plain(menus[3]->text()), "Help");
-  EXPECT_EQ(layoutOf(menus[3]->menu()), QStringList({"Help Contents", "Keyboard Shortcuts", "-", "About Kestrava..."}));
+  EXPECT_EQ(plain(menus[4]->text()), "Help");
+  EXPECT_EQ(layoutOf(menus[4]->menu()), QStringList({"Help Contents", "Keyboard Shortcuts", "-", "About Kestrava..."}));
 }
 
 TEST_F(WindowTest, HelpMenuOpensTheHelpListsTheKeysAndShowsAbout) {
   openThree();
-  QMenu* help = frame->menuBar()->actions()[3]->menu();
+  QMenu* help = frame->menuBar()->actions()[4]->menu();
   help->actions()[0]->trigger();
   ASSERT_EQ(platform.openedDocuments.size(), 1u);
   EXPECT_TRUE(platform.openedDocuments[0].ends_with("/Docs/Help.html"));

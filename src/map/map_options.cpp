@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "persist/path.h"
 #include "persist/small_ini.h"
 
 namespace map {
@@ -71,6 +72,10 @@ std::string mapOptionsPathBeside(const std::string& settingsPath) {
 }
 
 std::string tileCacheFolderBeside(const std::string& settingsPath) {
+  // A portable folder keeps its tiles with the settings they were fetched
+  // for; an installed program puts them among the user's cached files.
+  const CPath path;
+  if (!path.IsPortable()) return path.GetCacheDir() + "/" + kCacheFolderName;
   return (std::filesystem::path(settingsPath).parent_path() / kCacheFolderName).string();
 }
 

@@ -41,8 +41,9 @@ bool parseSourceName(const std::string& text, TileSourceKind& kind);
 
 // "<folder of the settings file>/Map.ini".
 std::string mapOptionsPathBeside(const std::string& settingsPath);
-// The folder of downloaded tiles: "<folder of the settings file>/TileCache".
-// Every user of the tile cache asks here, so it can move in one place.
+// The folder of downloaded tiles: "<folder of the settings file>/TileCache"
+// in a portable program folder, "<the user's cache folder>/TileCache" for an
+// installed program. Every user of the tile cache asks here.
 std::string tileCacheFolderBeside(const std::string& settingsPath);
 // A missing file or line, an unknown line or a value that does not parse
 // keeps the option's default.

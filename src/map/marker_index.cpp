@@ -81,9 +81,14 @@ std::vector<MapItem> clusterItems(const MarkerIndex& index, const Viewport& view
   const double y0 = (originY - margin) / world;
   const double y1 = (originY + viewport.height + margin) / world;
   const std::vector<WorldPoint>& points = index.points();
+  // viewport.pixelX and pixelY, written out for the hot loop.
+  const double halfWidth = viewport.width / 2.0;
+  const double halfHeight = viewport.height / 2.0;
   index.forEachIn(x0, y0, x1, y1, [&](uint32_t i) {
-    const double px = viewport.pixelX(points[i].x);
-    const double py = viewport.pixelY(points[i].y);
+    double dx = points[i].x - viewport.centre.x;
+    dx -= std::round(dx);
+    const double px = dx * world + halfWidth;
+    const double py = (points[i].y - viewport.centre.y) * world + halfHeight;
     const long long cx = static_cast<long long>(std::floor((px + originX) / cellPixels)) - firstCellX;
     const long long cy = static_cast<long long>(std::floor((py + originY) / cellPixels)) - firstCellY;
     if (cx < 0 || cy < 0 || cx >= columns || cy >= rows) return;

@@ -247,10 +247,10 @@ const QImage& CMapRenderer::clusterImage(uint32_t count) {
   return *clusterImages_.insert(label, image);
 }
 
-const map::MapItem* CMapRenderer::itemAt(double px, double py) const {
+const map::MapItem* CMapRenderer::itemIn(const std::vector<map::MapItem>& items, double px, double py) {
   const map::MapItem* best = nullptr;
   double bestDistance = 0;
-  for (const map::MapItem& item : items_) {
+  for (const map::MapItem& item : items) {
     const double radius = item.count == 1 ? kMarkerPixels / 2.0 + 2 : 17;
     const double dx = item.pixelX - px;
     const double dy = item.pixelY - py;

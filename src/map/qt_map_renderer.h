@@ -59,7 +59,9 @@ class CMapRenderer {
   bool drewTiles() const { return drewTiles_; }
 
   // The item under the pixel in the last frame, nearest first, or null.
-  const map::MapItem* itemAt(double pixelX, double pixelY) const;
+  const map::MapItem* itemAt(double pixelX, double pixelY) const { return itemIn(items_, pixelX, pixelY); }
+  // The same among any items (a marker's or cluster's disc round its point).
+  static const map::MapItem* itemIn(const std::vector<map::MapItem>& items, double pixelX, double pixelY);
 
  private:
   void drawTiles(QPainter& painter, const map::Viewport& viewport);
