@@ -27,7 +27,7 @@ int runDeviceList(const CliArgs& args) {
   if (const int status = session.loadSettings()) return status;
   const std::vector<GpsDevice> found = findDevices(deviceSearchRoots(currentUserName()));
   for (const GpsDevice& device : found) printDevice(device);
-  const DeviceOptions kept = loadDeviceOptions(deviceOptionsPathBeside(session.model().settingsPath()));
+  const DeviceOptions kept = loadDeviceOptions(deviceOptionsPathBeside(session.list().settingsPath()));
   if (!kept.folder.empty()) printDevice(deviceAt(kept.folder));
   if (found.empty() && kept.folder.empty()) std::puts("No GPS device found.");
   return 0;
@@ -44,18 +44,18 @@ int runDeviceSend(const CliArgs& args) {
   }
   CliSession session(options);
   if (const int status = session.loadSettings()) return status;
-  session.model().database().setStoreLongTexts(true);
+  session.list().database().setStoreLongTexts(true);
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 
-  CacheListModel& model = session.model();
+  CacheListSession& list = session.list();
   DeviceSendOptions send;
   if (const auto name = options.values.find("--name"); name != options.values.end()) send.name = name->second;
-  send.gpx.withFieldNotes = model.exportOptions.gpxWithFieldNotes;
+  send.gpx.withFieldNotes = list.exportOptions.gpxWithFieldNotes;
   send.gpx.withWaypoints = withWaypoints;
-  send.gpx.finder = model.userAlias;
+  send.gpx.finder = list.userAlias;
   const GpsDevice device = deviceAt(options.values.at("--device"));
   const DeviceSendMessage message =
-      deviceSendMessage(sendToDevice(model.listedCaches(), model.database(), device, send));
+      deviceSendMessage(sendToDevice(list.listedCaches(), list.database(), device, send));
   const std::string text = toUtf8(message.text) + "\n";
   std::fputs(text.c_str(), message.isError ? stderr : stdout);
   return message.isError ? 2 : 0;

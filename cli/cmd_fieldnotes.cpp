@@ -34,20 +34,20 @@ int runFieldNotesImport(const CliArgs& args) {
     return 2;
   }
   RecordingPlatform platform;
-  CacheListModel::Options modelOptions;
-  modelOptions.settingsPath = options.settingsPath;
-  modelOptions.buildCells = false;
-  CacheListModel model(platform, modelOptions);
-  const SettingsLoad load = model.loadSettings();
+  CacheListSession::Options listOptions;
+  listOptions.settingsPath = options.settingsPath;
+  listOptions.buildCells = false;
+  CacheListSession list(platform, listOptions);
+  const SettingsLoad load = list.loadSettings();
   if (load == SettingsLoad::Unreadable || load == SettingsLoad::Corrupt) {
     // Saving the notes would put defaults in place of the user's settings.
     std::fprintf(stderr, "The settings file %s cannot be read; no field note was imported.\n",
-                 model.settingsPath().c_str());
+                 list.settingsPath().c_str());
     return 2;
   }
-  const VisitsImportRun run = importVisitsFile(path, model.fieldNotes(),
-                                               ImportedVisits::pathBeside(model.settingsPath()),
-                                               [&model] { return model.saveSettings(); });
+  const VisitsImportRun run = importVisitsFile(path, list.fieldNotes(),
+                                               ImportedVisits::pathBeside(list.settingsPath()),
+                                               [&list] { return list.saveSettings(); });
   bool isError = false;
   const std::string text = toUtf8(visitsImportRunMessage(run, path, isError)) + "\n";
   std::fputs(text.c_str(), isError ? stderr : stdout);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "device/device_options.h"
 #include "device/visits_import.h"
 #include "persist/text_util.h"
@@ -48,11 +48,11 @@ class DeviceCliTest : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     RecordingPlatform platform;
-    CacheListModel::Options options;
+    CacheListSession::Options options;
     options.settingsPath = settings;
-    CacheListModel model(platform, options);
-    model.fieldNotes().Set(u"GC1002", u"bring a pen", FieldNote::Note)->time = {2024, 5, 0, 1, 10, 0, 0, 0};
-    ASSERT_TRUE(model.saveSettings());
+    CacheListSession list(platform, options);
+    list.fieldNotes().Set(u"GC1002", u"bring a pen", FieldNote::Note)->time = {2024, 5, 0, 1, 10, 0, 0, 0};
+    ASSERT_TRUE(list.saveSettings());
   }
   void TearDown() override {
     unsetenv("TZ");

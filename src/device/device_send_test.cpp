@@ -12,7 +12,7 @@
 #include <set>
 
 #include "cachedb/cache_database.h"
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "persist/text_util.h"
 #include "platform/recording_platform.h"
 #include "test_support.h"
@@ -46,8 +46,8 @@ class DeviceSendTest : public ::testing::Test {
     device = makeDevice(temp.path() + "/GARMIN");
     // A pocket query with its waypoint companion: 1 cache, 2 waypoints.
     options.settingsPath = temp.file("settings.dat");
-    model = std::make_unique<CacheListModel>(platform, options);
-    ASSERT_EQ(model->loadGpx(fixturePath("cgeo/gc31j2h.gpx")), CacheDatabase::LoadOk);
+    session = std::make_unique<CacheListSession>(platform, options);
+    ASSERT_EQ(session->loadGpx(fixturePath("cgeo/gc31j2h.gpx")), CacheDatabase::LoadOk);
   }
 
   static GpsDevice makeDevice(const std::string& root) {
@@ -57,14 +57,14 @@ class DeviceSendTest : public ::testing::Test {
   }
 
   DeviceSendResult send(const DeviceSendOptions& sendOptions = {}) {
-    return sendToDevice(model->listedCaches(), model->database(), device, sendOptions);
+    return sendToDevice(session->listedCaches(), session->database(), device, sendOptions);
   }
 
   TempDir temp;
   GpsDevice device;
   RecordingPlatform platform;
-  CacheListModel::Options options;
-  std::unique_ptr<CacheListModel> model;
+  CacheListSession::Options options;
+  std::unique_ptr<CacheListSession> session;
 };
 
 TEST_F(DeviceSendTest, WritesTheCachesAndTheirWaypointsThatOurLoaderAndGpsBabelReadBack) {
@@ -87,13 +87,13 @@ TEST_F(DeviceSendTest, WritesTheCachesAndTheirWaypointsThatOurLoaderAndGpsBabelR
 
   // Our loader: the cache with its two waypoints from the companion.
   RecordingPlatform readerPlatform;
-  CacheListModel::Options readerOptions;
+  CacheListSession::Options readerOptions;
   readerOptions.settingsPath = temp.file("reader.dat");
-  CacheListModel reader(readerPlatform, readerOptions);
+  CacheListSession reader(readerPlatform, readerOptions);
   ASSERT_EQ(reader.loadGpx(result.path), CacheDatabase::LoadOk);
   ASSERT_EQ(reader.database().caches.size(), 1u);
   const Geocache& cache = *reader.database().caches[0];
-  const Geocache& original = *model->database().caches[0];
+  const Geocache& original = *session->database().caches[0];
   EXPECT_EQ(cache.code, original.code);
   EXPECT_EQ(cache.name, original.name);
   EXPECT_EQ(cache.latitude, original.latitude);
@@ -198,14 +198,14 @@ TEST_F(DeviceSendTest, AFullDeviceIsReportedAndKeepsTheOldFile) {
   } unmount{mountPoint};
   GpsDevice full = makeDevice(mountPoint);
   std::vector<Geocache*> none;
-  ASSERT_EQ(sendToDevice(none, model->database(), full, {}).status, Status::Sent);
+  ASSERT_EQ(sendToDevice(none, session->database(), full, {}).status, Status::Sent);
   // Fill all but a few kilobytes.
   writeFileBytes(mountPoint + "/filler", std::string(40 * 1024, 'x'));
   // The pocket query's cache many times over: far more than is left.
-  std::vector<Geocache*> many(200, model->listedCaches()[0]);
+  std::vector<Geocache*> many(200, session->listedCaches()[0]);
   DeviceSendResult result;
   expectFullDeviceKeepsTheOldFile(full, [&] {
-    result = sendToDevice(many, model->database(), full, {});
+    result = sendToDevice(many, session->database(), full, {});
     return result;
   });
   EXPECT_EQ(result.status, Status::NoSpace);
@@ -219,7 +219,7 @@ TEST_F(DeviceSendTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   // space looked sufficient.
   ASSERT_EQ(send().status, Status::Sent);
   const uint64_t oldSize = fs::file_size(device.gpxFolder + "/kestrava.gpx");
-  std::vector<Geocache*> many(50, model->listedCaches()[0]);
+  std::vector<Geocache*> many(50, session->listedCaches()[0]);
   rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
   auto* previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -228,7 +228,7 @@ TEST_F(DeviceSendTest, AWriteThatFailsPartWayKeepsTheOldFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   DeviceSendResult result;
   expectFullDeviceKeepsTheOldFile(device, [&] {
-    result = sendToDevice(many, model->database(), device, {});
+    result = sendToDevice(many, session->database(), device, {});
     return result;
   });
   setrlimit(RLIMIT_FSIZE, &before);
