@@ -24,6 +24,8 @@ int usageError() {
       "       kestrava-cli fieldnotes import FILE|DEVICEDIR [--settings FILE]\n"
       "       kestrava-cli device list [--settings FILE]\n"
       "       kestrava-cli device send GPXFILE --device DIR [--name NAME] [--with-waypoints] [--settings FILE]\n"
+      "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
+      "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
       "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
       "localhost:2947 by default), waiting at most 10 seconds for it.\n",
@@ -46,6 +48,7 @@ int run(int argc, char** argv) {
   if (command == "gsak") return runGsak(args);
   if (command == "fieldnotes") return runFieldNotes(args);
   if (command == "device") return runDevice(args);
+  if (command == "map") return runMap(args);
   return usageError();
 }
 
