@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -300,6 +301,53 @@ TEST_F(CliCommandsTest, InitSettingsMakesANewFileWithTheCentreButNeverReplacesOn
   EXPECT_THAT(again.err, HasSubstr("left as it is"));
   EXPECT_EQ(readFileBytes(path), before);
   EXPECT_EQ(run({"init-settings", "--settings", path}).status, 1) << "the centre is required";
+}
+
+TEST_F(CliCommandsTest, TheDataFolderHoldsTheSettingsEveryCommandReads) {
+  const std::string data = temp.file("card/Kestrava");
+  const RunResult made = run({"init-settings", "--data", data, "--center", "46.05,14.505"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "Wrote " + data + "/Config/Kestrava.dat.\n");
+  const RunResult shown = run({"settings", "--data", data});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(nlohmann::json::parse(shown.out)["file"], data + "/Config/Kestrava.dat");
+  const RunResult listed = run({"list", kSmallGpx, "--data", data});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, run({"list", kSmallGpx, "--center", "46.05,14.505"}).out);
+  EXPECT_FALSE(fs::exists(programFolder_->file("Config")));
+
+  writeFileBytes(temp.file("file"), "x");
+  const RunResult refused = run({"settings", "--data", temp.file("file")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_THAT(refused.err, StartsWith("Cannot use " + temp.file("file") + " as the data folder: "));
+  EXPECT_EQ(run({"settings", "--data"}).status, 1);
+  EXPECT_EQ(run({"settings", "--data", data, "--data", data}).status, 1);
+}
+
+TEST_F(CliCommandsTest, PageOpenWritesWhereTheWindowWritesPagesAndHandsItToTheDesktop) {
+  const std::string bin = temp.file("bin");
+  fs::create_directories(bin);
+  writeFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const std::string path = bin + ":" + std::getenv("PATH");
+  const ScopedEnv withOpener("PATH", path.c_str());
+  const std::string data = temp.file("data");
+  // The suite's program folder has no Docs/.
+  const std::string pageTemplate = std::string(KESTRAVA_SOURCE_DIR) + "/resources/Docs/CachePageTpl.htm";
+  const RunResult opened = run({"page", kSmallGpx, "GC1001", "--open", "--data", data, "--template", pageTemplate});
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  ASSERT_THAT(opened.out, StartsWith(data + "/Docs/"));
+  const std::string page = opened.out.substr(0, opened.out.size() - 1);
+  EXPECT_EQ(readFileBytes(page), run({"page", kSmallGpx, "GC1001", "--template", pageTemplate}).out);
+  for (int wait = 0; wait < 100 && !fs::exists(bin + "/opened"); ++wait) usleep(20000);
+  EXPECT_EQ(readFileBytes(bin + "/opened"), page);
+
+  EXPECT_EQ(run({"page", kSmallGpx, "GC1001", "--open", "--out", temp.file("p.html")}).status, 1);
+  fs::remove(bin + "/xdg-open");
+  const ScopedEnv withoutOpener("PATH", bin.c_str());
+  const RunResult unopened = run({"page", kSmallGpx, "GC1001", "--open", "--data", data, "--template", pageTemplate});
+  EXPECT_EQ(unopened.status, 2);
+  EXPECT_THAT(unopened.err, HasSubstr("The page could not be opened (xdg-open: No such file or directory)."));
 }
 
 TEST_F(CliCommandsTest, SettingsRefusesAFileThatFailsItsDigest) {
