@@ -29,6 +29,8 @@ int usageError() {
       "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
       "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
+      "list and export take --search TEXT: only the caches whose code, name, owner or placed-by\n"
+      "hold TEXT, letter case and accents aside, as the window's search box shows them.\n"
       "Every command takes --data DIR: settings from DIR/Config instead of the program's own.\n"
       "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
       "localhost:2947 by default), waiting at most 10 seconds for it.\n",

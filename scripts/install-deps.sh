@@ -14,6 +14,9 @@ packages=(
   # their own, on a port of their own.
   gpsd gpsd-clients
   clang libclang-rt-dev
+  # libzip reads pocket queries in their ZIP archives; zip makes archives in tests.
+  libzip-dev
+  zip
   # cpack -G DEB finds the package's dependencies with dpkg-shlibdeps.
   dpkg-dev
   # The package test checks the desktop entry.

@@ -115,6 +115,24 @@ TEST_F(CliCommandsTest, ListCentreAndUnitOverrideTheSettingsForOneRun) {
   EXPECT_THAT(again.out, StartsWith("GC1001\t"));
 }
 
+// The search box's text narrows the list as the window's does: over code,
+// name, owner and placed-by, without regard to case or accents.
+TEST_F(CliCommandsTest, ListSearchNarrowsTheListLikeTheSearchBox) {
+  const std::string settings = userSettings();
+  const struct {
+    const char* text;
+    const char* codes;
+  } cases[] = {{"delta", "GC1004"}, {"KESTREL", "GC1001 GC1004"}, {" gc100 ", "GC1001 GC1004 GC1002"}, {"nothing", ""}};
+  for (const auto& c : cases) {
+    const RunResult result = run({"list", kSmallGpx, "--settings", settings, "--search", c.text});
+    std::string codes;
+    for (size_t line = 0; line < result.out.size(); line = result.out.find('\n', line) + 1)
+      codes += (codes.empty() ? "" : " ") + result.out.substr(line, result.out.find('\t', line) - line);
+    EXPECT_EQ(codes, c.codes) << c.text;
+  }
+  EXPECT_EQ(run({"list", kSmallGpx, "--search", "a", "--search", "b"}).status, 1) << "given twice";
+}
+
 TEST_F(CliCommandsTest, ListWithoutAnySettingsMeasuresMilesFromZeroZero) {
   // The tool's own program folder (a copy of the suite's), never the build's.
   if (fs::exists(programFolder_->file("Config/Kestrava.dat"))) {
