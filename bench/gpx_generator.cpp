@@ -126,7 +126,7 @@ void appendDate(std::string& out, Random& random, int firstYear) {
   out.append(buffer);
 }
 
-void appendCache(std::string& out, Random& random, int index) {
+void appendCache(std::string& out, Random& random, int index, bool distinctRegions) {
   const Region& region = random.pick(kRegions);
   std::string code = "GC";
   {
@@ -185,7 +185,9 @@ void appendCache(std::string& out, Random& random, int index) {
   out.append("</groundspeak:difficulty>\r\n      <groundspeak:terrain>");
   appendNumber(out, terrain, 1);
   out.append("</groundspeak:terrain>\r\n      <groundspeak:country>").append(region.country);
+  if (distinctRegions) out.append(" ").append(std::to_string(index));
   out.append("</groundspeak:country>\r\n      <groundspeak:state>").append(region.state);
+  if (distinctRegions) out.append(" ").append(std::to_string(index));
   out.append("</groundspeak:state>\r\n");
   bool html = random.chance(70);
   const char* htmlFlag = html ? "True" : "False";
@@ -231,9 +233,7 @@ void appendCache(std::string& out, Random& random, int index) {
   out.append("    </groundspeak:cache>\r\n  </wpt>\r\n");
 }
 
-}  // namespace
-
-void writeGpx(std::ostream& out, int cacheCount, uint32_t seed) {
+void writeCaches(std::ostream& out, int cacheCount, uint32_t seed, bool distinctRegions) {
   Random random(seed);
   std::string buffer;
   buffer.reserve(1 << 20);
@@ -249,7 +249,7 @@ void writeGpx(std::ostream& out, int cacheCount, uint32_t seed) {
       "  <time>2024-06-30T12:00:00Z</time>\r\n"
       "  <keywords>cache, geocache, generated</keywords>\r\n");
   for (int i = 0; i < cacheCount; ++i) {
-    appendCache(buffer, random, i);
+    appendCache(buffer, random, i, distinctRegions);
     if (buffer.size() > (1 << 20) - 16384) {
       out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       buffer.clear();
@@ -258,6 +258,8 @@ void writeGpx(std::ostream& out, int cacheCount, uint32_t seed) {
   buffer.append("</gpx>\r\n");
   out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 }
+
+}  // namespace
 
 void writeWaypointGpx(std::ostream& out, int cacheCount, uint32_t seed) {
   struct Kind {
@@ -324,8 +326,18 @@ long long ensureFile(const std::string& path, int cacheCount, uint32_t seed,
 
 }  // namespace
 
+void writeGpx(std::ostream& out, int cacheCount, uint32_t seed) { writeCaches(out, cacheCount, seed, false); }
+
+void writeGpxWithDistinctRegions(std::ostream& out, int cacheCount, uint32_t seed) {
+  writeCaches(out, cacheCount, seed, true);
+}
+
 long long ensureGpxFile(const std::string& path, int cacheCount, uint32_t seed) {
   return ensureFile(path, cacheCount, seed, writeGpx);
+}
+
+long long ensureGpxFileWithDistinctRegions(const std::string& path, int cacheCount, uint32_t seed) {
+  return ensureFile(path, cacheCount, seed, writeGpxWithDistinctRegions);
 }
 
 long long ensureWaypointGpxFile(const std::string& path, int cacheCount, uint32_t seed) {

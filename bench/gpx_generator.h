@@ -11,9 +11,14 @@
 // Writes a whole GPX document of cacheCount caches.
 void writeGpx(std::ostream& out, int cacheCount, uint32_t seed);
 
+// The same caches, each with a country and a state of its own ("Germany 17",
+// "Bayern 17"): the worst case for the lists of distinct names.
+void writeGpxWithDistinctRegions(std::ostream& out, int cacheCount, uint32_t seed);
+
 // Writes the file at path unless it already exists; returns its size in
 // bytes, or -1 when it cannot be written.
 long long ensureGpxFile(const std::string& path, int cacheCount, uint32_t seed);
+long long ensureGpxFileWithDistinctRegions(const std::string& path, int cacheCount, uint32_t seed);
 
 // The companion waypoint file of writeGpx's caches, as a pocket query
 // delivers it: 0 to 4 waypoints per cache (2 on average; parking, stages,

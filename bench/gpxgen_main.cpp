@@ -1,5 +1,7 @@
-// kestrava-gpxgen N OUT.gpx [SEED] [--wpts]: writes a synthetic GPX file of N
-// caches; with --wpts also their waypoint file OUT-wpts.gpx beside it.
+// kestrava-gpxgen N OUT.gpx [SEED] [--wpts] [--distinct-regions]: writes a
+// synthetic GPX file of N caches; with --wpts also their waypoint file
+// OUT-wpts.gpx beside it; --distinct-regions gives every cache a country and
+// a state of its own.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,10 +10,17 @@
 #include "gpx_generator.h"
 
 int main(int argc, char** argv) {
-  const bool withWaypoints = argc > 1 && std::string(argv[argc - 1]) == "--wpts";
-  if (withWaypoints) --argc;
+  bool withWaypoints = false;
+  bool distinctRegions = false;
+  for (bool taken = true; taken && argc > 1;) {
+    const std::string last = argv[argc - 1];
+    taken = last == "--wpts" || last == "--distinct-regions";
+    if (last == "--wpts") withWaypoints = true;
+    if (last == "--distinct-regions") distinctRegions = true;
+    if (taken) --argc;
+  }
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: kestrava-gpxgen N OUT.gpx [SEED] [--wpts]\n");
+    std::fprintf(stderr, "usage: kestrava-gpxgen N OUT.gpx [SEED] [--wpts] [--distinct-regions]\n");
     return 2;
   }
   char* end = nullptr;
@@ -27,7 +36,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrava-gpxgen: cannot write %s\n", argv[2]);
     return 1;
   }
-  writeGpx(out, static_cast<int>(count), seed);
+  if (distinctRegions) {
+    writeGpxWithDistinctRegions(out, static_cast<int>(count), seed);
+  } else {
+    writeGpx(out, static_cast<int>(count), seed);
+  }
   out.close();
   if (!out) {
     std::fprintf(stderr, "kestrava-gpxgen: write failed for %s\n", argv[2]);

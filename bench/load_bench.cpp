@@ -26,7 +26,8 @@ std::string benchDir() {
   const char* dir = std::getenv("KESTRAVA_BENCH_DIR");
   std::string path = dir != nullptr && *dir != '\0' ? dir : "/tmp/kestrava-bench";
   std::filesystem::create_directories(path + "/Kestrava/Docs");
-  // Each load's text store is a nameless file in <program folder>/Docs.
+  // The program folder takes the log; each load's text store is a nameless
+  // file in the temporary folder.
   CPath::SetExecutablePathForTesting(path + "/Kestrava/Kestrava");
   return path;
 }
@@ -36,10 +37,12 @@ struct GeneratedFile {
   long long bytes = 0;
 };
 
-GeneratedFile generatedFile(int caches) {
+GeneratedFile generatedFile(int caches, bool distinctRegions = false) {
   GeneratedFile file;
-  file.path = benchDir() + "/generated-" + std::to_string(caches) + "-" + std::to_string(kSeed) + ".gpx";
-  file.bytes = ensureGpxFile(file.path, caches, kSeed);
+  file.path = benchDir() + "/generated-" + std::to_string(caches) + "-" + std::to_string(kSeed) +
+              (distinctRegions ? "-regions" : "") + ".gpx";
+  file.bytes = distinctRegions ? ensureGpxFileWithDistinctRegions(file.path, caches, kSeed)
+                               : ensureGpxFile(file.path, caches, kSeed);
   return file;
 }
 
@@ -125,6 +128,35 @@ void BM_Load(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(file.bytes) / 1e6;
 }
 
+// range(0): caches; range(1): 1 gives every cache a country and a state of
+// its own, 0 spreads them over six. The two must take about the same time:
+// the lists of distinct names cost one look-up per cache.
+void BM_LoadDistinctRegions(benchmark::State& state) {
+  GeneratedFile file = generatedFile(static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (file.bytes < 0) {
+    state.SkipWithError("cannot generate the GPX file");
+    return;
+  }
+  for (auto _ : state) {
+    CacheDatabase database;
+    database.setSkipLongTexts(true);
+    if (database.load(file.path, true) != CacheDatabase::LoadOk) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    if (database.countries.size() != (state.range(1) != 0 ? static_cast<size_t>(state.range(0)) : 6u)) {
+      state.SkipWithError("wrong country count");
+      break;
+    }
+    state.PauseTiming();
+    database.caches.clear();
+    state.ResumeTiming();
+  }
+  state.counters["caches/s"] =
+      benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
 // One load; peak_MB is the process's peak resident memory during it, with
 // the memory in use before the load counted in; after_MB what stays resident
 // once the load is done and the database still holds the caches.
@@ -164,6 +196,12 @@ BENCHMARK(BM_BareExpatParse)->Arg(10000)->MeasureProcessCPUTime()->UseRealTime()
 BENCHMARK(BM_Load)
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDistinctRegions)
+    ->Args({50000, 0})
+    ->Args({50000, 1})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

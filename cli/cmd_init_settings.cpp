@@ -26,9 +26,16 @@ int runInitSettings(const CliArgs& args) {
   }
   list.centre.set(*options.centerLatitude, *options.centerLongitude);
   if (options.unitDivisor) list.centre.setUnitDivisor(*options.unitDivisor);
-  if (!list.saveSettings()) {
-    std::fprintf(stderr, "Cannot write the settings file %s.\n", list.settingsPath().c_str());
-    return 2;
+  // Created only where no file is, so a settings file made meanwhile (by
+  // another init-settings or the window) is never replaced.
+  switch (list.createSettings()) {
+    case SettingsFile::Creation::Created: break;
+    case SettingsFile::Creation::Exists:
+      std::fprintf(stderr, "A settings file exists at %s; it is left as it is.\n", list.settingsPath().c_str());
+      return 3;
+    case SettingsFile::Creation::Failed:
+      std::fprintf(stderr, "Cannot write the settings file %s.\n", list.settingsPath().c_str());
+      return 2;
   }
   std::fprintf(stderr, "Wrote %s.\n", list.settingsPath().c_str());
   return 0;

@@ -1,7 +1,7 @@
 // A FileCalls for tests that fails one chosen step of writing a file the
 // way the system would (a short write, a full disk, a read-only folder, an
-// error on flush, close or rename), or stops the process just before the
-// rename as a crash would.
+// error on flush, sync, close or rename), or stops the process just before
+// the rename as a crash would.
 #pragma once
 
 #include <cerrno>
@@ -18,6 +18,7 @@ class FaultyFileCalls : public FileCalls {
     FullDisk,          // one write stops part-way with ENOSPC
     ReadOnlyFolder,    // no file can be created in the folder (EACCES)
     Flush,             // the flush fails with EIO
+    Sync,              // the sync fails with EIO
     Close,             // the close fails with EIO (the file is closed)
     Rename,            // the rename fails with EXDEV
     StopBeforeRename,  // the process ends where the rename would be
@@ -37,6 +38,20 @@ class FaultyFileCalls : public FileCalls {
       return nullptr;
     }
     return FileCalls::Open(path, mode);
+  }
+
+  std::FILE* CreateTemporary(std::string& pathTemplate) override {
+    if (fault_ == Fault::ReadOnlyFolder) {
+      errno = EACCES;
+      return nullptr;
+    }
+    return FileCalls::CreateTemporary(pathTemplate);
+  }
+
+  int Sync(std::FILE* file) override {
+    if (fault_ != Fault::Sync) return FileCalls::Sync(file);
+    errno = EIO;
+    return -1;
   }
 
   size_t Write(std::FILE* file, const void* bytes, size_t count) override {
@@ -63,6 +78,13 @@ class FaultyFileCalls : public FileCalls {
   int Rename(const std::string& from, const std::string& to) override {
     if (fault_ == Fault::StopBeforeRename) std::_Exit(kStoppedExitCode);
     if (fault_ != Fault::Rename) return FileCalls::Rename(from, to);
+    errno = EXDEV;
+    return -1;
+  }
+
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (fault_ == Fault::StopBeforeRename) std::_Exit(kStoppedExitCode);
+    if (fault_ != Fault::Rename) return FileCalls::RenameNoReplace(from, to);
     errno = EXDEV;
     return -1;
   }

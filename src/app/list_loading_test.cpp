@@ -216,7 +216,7 @@ TEST_F(ListLoadingTest, FailedLoadShowsItsMessageAndKeepsTheList) {
   loadAndWait(view, folder.documents() + "/missing.gpx");
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].title, u"GPX File Loading Failure");
-  EXPECT_EQ(platform.messages[0].text, u"Cannot open " + fromUtf8(folder.documents()) + u"/missing.gpx for reading\n");
+  EXPECT_EQ(platform.messages[0].text, u"Cannot open " + fromUtf8(folder.documents()) + u"/missing.gpx for reading: No such file or directory\n");
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC", "GCB"}));
   EXPECT_EQ(&view.session().database(), database);
 }

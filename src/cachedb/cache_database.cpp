@@ -1,6 +1,10 @@
 #include "cachedb/cache_database.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <functional>
@@ -68,16 +72,27 @@ std::string CacheDatabase::readStoredText(const std::u16string& reference) {
   long long offset = std::strtoll(narrow.c_str() + firstSplit + 1, nullptr, 10);
   long long length = std::strtoll(narrow.c_str() + secondSplit + 1, nullptr, 10);
   if (length <= 0 || offset < 0) return {};
-  textStoreAtEnd = false;
-  if (std::fseek(textStore, static_cast<long>(offset), SEEK_SET) != 0) return {};
   // Never read (or allocate) past what was written: a damaged reference
   // must not ask for gigabytes.
   long long available = textStoreSize - offset;
   if (available <= 0) return {};
   if (length > available) length = available;
+  textStoreAtEnd = false;
+  // The seek also writes out what the store still buffers.
+  errno = 0;
+  if (fseeko(textStore, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    textStoreFailed(errno != 0 ? errno : EIO, "read");
+    return {};
+  }
   std::string text(static_cast<size_t>(length), '\0');
+  errno = 0;
   size_t read = std::fread(text.data(), 1, text.size(), textStore);
-  text.resize(read);
+  if (read != text.size()) {
+    // Fewer bytes than were written: the store is damaged, not the text short.
+    textStoreFailed(std::ferror(textStore) != 0 && errno != 0 ? errno : EIO, "read");
+    std::clearerr(textStore);
+    return {};
+  }
   return text;
 }
 
@@ -94,21 +109,26 @@ void CacheDatabase::openTextStore() {
   if (textStore != nullptr || !textStoreEnabled() || skipLongTexts() || !storeLongTexts()) return;
   textStoreSize = 0;
   // A store of this database's own: another run, or another database of
-  // this one, may be storing texts in the same folder at the same time. Its
-  // name is gone at once, so nothing is left behind, even by a crash.
-  std::string path = CPath().Combine("/Docs/TextStore-" + std::to_string(getpid()) + "-XXXXXX.dat");
-  int descriptor = mkstemps(path.data(), 4);
+  // this one, may be storing texts at the same time. Its name is gone at
+  // once, so nothing is left behind, even by a crash. The temporary folder,
+  // not the program's own: an installed program's folder is not writable.
+  std::string path = CPath::GetTempDir() + "/kestrava-texts-" + std::to_string(getpid()) + "-XXXXXX";
+  int descriptor = mkostemp(path.data(), O_CLOEXEC);
+  int error = errno;
   if (descriptor >= 0) {
     unlink(path.c_str());
     textStore = fdopen(descriptor, "w+b");
+    error = errno;
     if (textStore == nullptr) close(descriptor);
   }
   if (textStore == nullptr) {
     if (!textStoreFailureLogged) {
       textStoreFailureLogged = true;
       CBaseException failure;
+      failure.code = static_cast<uint32_t>(error);
       failure.source = u"CacheDatabase::load()";
-      failure.message = u"Cannot create " + fromUtf8(path) + u"; long texts stay in memory";
+      failure.message = u"Cannot create " + fromUtf8(path) + u": " + fromUtf8(std::strerror(error)) +
+                        u"; long texts stay in memory";
       failure.Log();
     }
     return;
@@ -118,11 +138,48 @@ void CacheDatabase::openTextStore() {
   textStoreAtEnd = true;
 }
 
-void CacheDatabase::appendToTextStore(const std::string& bytes) {
-  if (!textStoreAtEnd) std::fseek(textStore, 0, SEEK_END);
+bool CacheDatabase::appendToTextStore(const std::string& bytes) {
+  if (textStoreError_ != 0) return false;
+  errno = 0;
+  if (!textStoreAtEnd && std::fseek(textStore, 0, SEEK_END) != 0) {
+    textStoreFailed(errno != 0 ? errno : EIO, "write");
+    return false;
+  }
   textStoreAtEnd = true;
-  std::fwrite(bytes.data(), 1, bytes.size(), textStore);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), textStore) != bytes.size()) {
+    textStoreFailed(errno != 0 ? errno : EIO, "write");
+    return false;
+  }
   textStoreSize += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+bool CacheDatabase::flushTextStore() {
+  if (textStore == nullptr) return true;
+  if (textStoreError_ != 0) return false;
+  errno = 0;
+  if (std::fflush(textStore) != 0 || std::ferror(textStore) != 0) {
+    textStoreFailed(errno != 0 ? errno : EIO, "write");
+    return false;
+  }
+  return true;
+}
+
+std::u16string CacheDatabase::textStoreFailureText() const {
+  return u"Cannot write the text store in " + fromUtf8(CPath::GetTempDir()) + u": " +
+         fromUtf8(std::strerror(textStoreError_));
+}
+
+void CacheDatabase::textStoreFailed(int error, const char* what) {
+  if (textStoreError_ != 0) return;
+  textStoreError_ = error;
+  CBaseException failure;
+  failure.code = static_cast<uint32_t>(error);
+  failure.source = u"CacheDatabase::load()";
+  failure.message = u"Cannot " + fromUtf8(what) + u" the text store in " + fromUtf8(CPath::GetTempDir()) + u": " +
+                    fromUtf8(std::strerror(error));
+  failure.Log();
 }
 
 // ------------------------------------------------------ additional waypoints

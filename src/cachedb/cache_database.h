@@ -77,6 +77,11 @@ class CacheDatabase {
   void setSkipLongTexts(bool skip) { skipLongTexts_ = skip; }
   bool textStoreEnabled() const { return textStoreEnabled_; }
   const std::u16string& lastError() const { return lastError_; }
+  // The system error number of the first write or read of the text store
+  // that failed, 0 while none did. A load whose texts could not all be
+  // written fails; a read that fails later is logged and kept here, so an
+  // export of the texts can fail instead of writing blanks.
+  int textStoreError() const { return textStoreError_; }
 
   // True when the text is spelled like a text-store reference
   // ("{@|~|#}&offset&length"). A literal text may be spelled so too: only a
@@ -84,6 +89,8 @@ class CacheDatabase {
   static bool isStoredText(const std::u16string& text);
   static bool isReference(const std::u16string& text, bool stored) { return stored && isStoredText(text); }
   // The UTF-8 bytes a reference points at; "Failed" when no store is open.
+  // A store that cannot be read back gives an empty text and sets
+  // textStoreError().
   std::string readStoredText(const std::u16string& reference);
   // The text itself, or the stored text converted, for a field that may hold
   // a reference; `stored` is the field's stored flag.
@@ -120,10 +127,14 @@ class CacheDatabase {
 
   // Opens the text store for this load's long texts, unless it is open, not
   // wanted (texts kept in memory or skipped), or cannot be created (logged
-  // once). The store is a file of this database's own, without a name.
+  // once). The store is a file of this database's own, without a name, in
+  // the temporary folder ($TMPDIR, else /tmp).
   void openTextStore();
-  // Writes the bytes at the end of the store and counts them.
-  void appendToTextStore(const std::string& bytes);
+  // Writes the bytes at the end of the store and counts them; false once a
+  // write of the store failed (textStoreError() says why).
+  bool appendToTextStore(const std::string& bytes);
+  // Writes out what the store still buffers; false when that failed.
+  bool flushTextStore();
 
   // The text store: written only by loads, read at any time.
   std::FILE* textStore = nullptr;
@@ -136,11 +147,18 @@ class CacheDatabase {
   bool textStoreEnabled_ = true;
   bool textStoreAtEnd = true;          // the store's position is its end
   bool textStoreFailureLogged = false; // the store could not be created
+  int textStoreError_ = 0;
   LoadObserver* loadObserver_ = nullptr;
   uint64_t progressDone_ = 0;
   uint64_t progressTotal_ = 0;
 
  private:
+  // Records (once) and logs the first failure of the store; what is "write"
+  // or "read".
+  void textStoreFailed(int error, const char* what);
+  // "Cannot write the text store in FOLDER: REASON", for a failed load.
+  std::u16string textStoreFailureText() const;
+
   std::vector<AdditionalWaypoint> additionalWaypoints_;
   // Each cache's group in additionalWaypoints_, sorted by cache address.
   struct WaypointGroup {

@@ -221,7 +221,36 @@ void GpxInputFilter::decideMode(std::string_view head) {
   if (!equalsIgnoringCase(encoding, "UTF-8")) mode_ = Mode::AsciiCompatible;
 }
 
+std::string_view describeNonXmlFile(std::string_view head) {
+  if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return "a ZIP archive";
+  if (head.starts_with("\x1F\x8B")) return "gzip-compressed data";
+  if (head.starts_with("BZh")) return "bzip2-compressed data";
+  if (head.starts_with("\xFD" "7zXZ")) return "xz-compressed data";
+  if (head.starts_with("7z\xBC\xAF\x27\x1C")) return "a 7-Zip archive";
+  return {};
+}
+
 std::string_view GpxInputFilter::filter(const char* data, size_t size, bool final) {
+  if (heldNuls_ > 0) {
+    size_t leading = 0;
+    while (leading < size && data[leading] == '\0') ++leading;
+    if (leading == size) {
+      heldNuls_ += size;
+      if (final) {
+        paddingBytesDropped_ += heldNuls_;
+        heldNuls_ = 0;
+      }
+      return {};
+    }
+    // More of the document follows: the NULs were in it, and are replaced
+    // as any control byte is.
+    std::string replaced;
+    const std::string_view replacement = mode_ == Mode::Utf8 ? kReplacementUtf8 : kReplacementReference;
+    for (size_t i = 0; i < heldNuls_; ++i) replaced.append(replacement);
+    controlBytesReplaced_ += heldNuls_;
+    heldNuls_ = 0;
+    carry_.insert(0, replaced);
+  }
   std::string_view input(data, size);
   if (!carry_.empty()) {
     work_.assign(carry_);
@@ -258,6 +287,30 @@ std::string_view GpxInputFilter::filter(const char* data, size_t size, bool fina
     } else if (c >= 0x80 && utf8) {
       scan = scanUtf8(reinterpret_cast<const unsigned char*>(p + i), n - i);
       replacement = kReplacementUtf8;
+    } else if (c == 0) {
+      size_t run = i;
+      while (run < n && p[run] == '\0') ++run;
+      if (run == n) {
+        // To the end of what has come: padding if the file ends here.
+        if (final) {
+          paddingBytesDropped_ += n - i;
+        } else {
+          heldNuls_ = n - i;
+        }
+        if (!rewritten) return input.substr(0, i);
+        out_.append(p + copied, i - copied);
+        return out_;
+      }
+      if (!rewritten) {
+        out_.clear();
+        rewritten = true;
+      }
+      out_.append(p + copied, i - copied);
+      for (size_t k = i; k < run; ++k) out_.append(utf8 ? kReplacementUtf8 : kReplacementReference);
+      controlBytesReplaced_ += run - i;
+      copied = run;
+      i = run;
+      continue;
     } else if (isControlByte(c)) {
       // XML allows no such character anywhere, raw or as a reference.
       scan = {Scan::Replace, 1};

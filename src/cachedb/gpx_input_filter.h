@@ -3,7 +3,10 @@
 // forbids become "&#xFFFD;", raw control bytes (below 0x20 but tab, line feed
 // and carriage return) become U+FFFD, and in a UTF-8 document every invalid
 // byte sequence becomes U+FFFD. A reference or UTF-8 sequence cut by the end
-// of a chunk is held back and completed by the next one.
+// of a chunk is held back and completed by the next one. NUL bytes that run
+// to the end of the file (the padding some devices and copies add after a
+// complete document) are dropped and counted; NULs inside it are control
+// bytes like any other.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,8 @@ class GpxInputFilter {
   std::string_view filter(const char* data, size_t size, bool final);
   // Raw control bytes replaced so far.
   size_t controlBytesReplaced() const { return controlBytesReplaced_; }
+  // NUL bytes dropped from the end of the file.
+  size_t paddingBytesDropped() const { return paddingBytesDropped_; }
 
  private:
   enum class Mode { Undecided, Utf8, AsciiCompatible, Untouched };
@@ -26,4 +31,13 @@ class GpxInputFilter {
   std::string work_;
   std::string out_;
   size_t controlBytesReplaced_ = 0;
+  // NULs at the end of what has come so far, held until more bytes show
+  // whether they are padding.
+  size_t heldNuls_ = 0;
+  size_t paddingBytesDropped_ = 0;
 };
+
+// What a file that is no XML at all is, from its first bytes ("a ZIP
+// archive", "gzip-compressed data"), for the message of a failed load;
+// empty for anything else.
+std::string_view describeNonXmlFile(std::string_view head);

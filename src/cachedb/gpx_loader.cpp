@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cachedb/cache_database.h"
@@ -56,15 +59,20 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
     return result;
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
+  int openError = errno;
   // A folder opens here but reads nothing; it is no file to load, not a
   // malformed one.
   struct stat status {};
   if (file != nullptr && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
     std::fclose(file);
     file = nullptr;
+    openError = EISDIR;
   }
   if (file == nullptr) {
-    lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading\n";
+    // Why, in words a user can act on: a folder, a missing file, no
+    // permission, a loop of links.
+    const std::string reason = openError == EISDIR ? "it is a folder" : std::strerror(openError);
+    lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading: " + fromUtf8(reason) + u"\n";
     return LoadOpenFailed;
   }
   GpxFileSource source(file, S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0);
@@ -88,6 +96,8 @@ int CacheDatabase::readDocument(GpxByteSource& source, const std::string& name) 
 
   int result = LoadOk;
   GpxInputFilter filter;
+  std::string head;  // the document's first bytes, to say what a file that is no XML is
+  bool storeFailed = false;
   try {
     std::vector<char> chunk(kGpxChunkSize);
     uint64_t bytesRead = progressDone_;
@@ -98,13 +108,23 @@ int CacheDatabase::readDocument(GpxByteSource& source, const std::string& name) 
         result = LoadOpenFailed;
         break;
       }
+      if (head.empty()) head.assign(chunk.data(), std::min<size_t>(static_cast<size_t>(read), 16));
       bytesRead += static_cast<uint64_t>(read);
       // A short chunk is the last.
       done = static_cast<size_t>(read) < chunk.size();
       std::string_view bytes = filter.filter(chunk.data(), static_cast<size_t>(read), done);
       if (!reader.parse(bytes.data(), bytes.size(), done)) {
         lastError_ = parserError(reader.errorLine(), reader.errorString());
+        if (std::string_view what = describeNonXmlFile(head); !what.empty()) {
+          lastError_ = fromUtf8(name) + u" is " + fromUtf8(what) + u", not a GPX file (" +
+                       lastError_.substr(0, lastError_.size() - 1) + u")\n";
+        }
         result = LoadParseFailed;
+        break;
+      }
+      // Texts that cannot be written would come back blank: no load at all.
+      if (textStoreError_ != 0) {
+        storeFailed = true;
         break;
       }
       if (loadObserver_ != nullptr &&
@@ -126,9 +146,18 @@ int CacheDatabase::readDocument(GpxByteSource& source, const std::string& name) 
     logLoadRecord("Ignored " + std::to_string(numbersRefused) +
                   " numbers that were not finite or out of range in " + name);
   }
+  if (filter.paddingBytesDropped() > 0) {
+    logLoadRecord("Ignored " + std::to_string(filter.paddingBytesDropped()) + " NUL bytes of padding at the end of " +
+                  name);
+  }
   if (filter.controlBytesReplaced() > 0) {
     logLoadRecord("Replaced " + std::to_string(filter.controlBytesReplaced()) +
                   " control characters with U+FFFD in " + name);
+  }
+  if (result == LoadOk && !flushTextStore()) storeFailed = true;
+  if (storeFailed) {
+    lastError_ = textStoreFailureText() + u"; " + fromUtf8(name) + u" is not loaded.\n";
+    return LoadOpenFailed;
   }
   if (result == LoadCancelled) return result;
   reader.finish();
@@ -165,13 +194,12 @@ void CacheDatabase::endLoad(int result) {
   if (result == LoadOk && textStoreEnabled_) {
     countries.clear();
     states.clear();
+    // One look-up per cache, however many distinct names a file has.
+    std::unordered_set<std::u16string_view> seenCountries;
+    std::unordered_set<std::u16string_view> seenStates;
     for (const auto& cache : caches) {
-      if (std::find(countries.begin(), countries.end(), cache->country) == countries.end()) {
-        countries.push_back(cache->country);
-      }
-      if (std::find(states.begin(), states.end(), cache->state) == states.end()) {
-        states.push_back(cache->state);
-      }
+      if (seenCountries.insert(cache->country).second) countries.push_back(cache->country);
+      if (seenStates.insert(cache->state).second) states.push_back(cache->state);
     }
   }
 }

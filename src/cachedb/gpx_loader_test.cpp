@@ -1,8 +1,11 @@
 #include "cachedb/gpx_loader.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -10,6 +13,7 @@
 
 #include "cachedb/cache_database.h"
 #include "cachedb/gpx_loader_test_support.h"
+#include "persist/path.h"
 #include "persist/text_util.h"
 #include "test_support.h"
 
@@ -357,11 +361,15 @@ TEST_F(LoaderTest, StoreFlagTakesItsValueWhenTheWptStarts) {
 }
 
 // Each database's store is its own and leaves no file: a store file in the
-// folder, another run's, is never touched, whatever the mode; and a second
-// database storing texts at the same time keeps its texts apart.
+// program's Docs/, another run's, is never touched, whatever the mode; the
+// store lives in the temporary folder without a name; and a second database
+// storing texts at the same time keeps its texts apart.
 TEST_F(LoaderTest, TextStoreIsOwnAndTouchesNoOtherRunsFile) {
   const std::string otherRun = program.file("/Docs/TextStore.dat");
   writeFileBytes(otherRun, "another run's texts");
+  const std::string scratch = program.file("/scratch");
+  std::filesystem::create_directories(scratch);
+  const ScopedTempDir temporary(scratch);
   CacheDatabase second;
   second.setStoreLongTexts(true);
   for (bool store : {false, true}) {
@@ -376,11 +384,43 @@ TEST_F(LoaderTest, TextStoreIsOwnAndTouchesNoOtherRunsFile) {
   EXPECT_EQ(database.readStoredText(cache(0).longDescription), "Lang: Caf\xC3\xA9");
 
   EXPECT_EQ(readFileBytes(otherRun), "another run's texts");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(program.path() + "/Docs")) {
-    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(folderEntries(program.path() + "/Docs"), std::vector<std::string>{"TextStore.dat"});
+  EXPECT_EQ(folderEntries(scratch), std::vector<std::string>{});
+}
+
+// A store that fills its disk fails the load, with the reason, rather than
+// giving caches whose texts come back blank or cut.
+TEST_F(LoaderTest, AStoreThatCannotBeWrittenFailsTheLoad) {
+  std::string body;
+  for (int i = 0; i < 40; ++i) {
+    body += "<wpt lat=\"1\" lon=\"2\"><name>GC" + std::to_string(i) +
+            "</name><groundspeak:cache><groundspeak:long_description>" + std::string(6000, 'x') +
+            "</groundspeak:long_description><groundspeak:log id=\"1\"><groundspeak:text>" +
+            std::string(3000, 'y') + "</groundspeak:text></groundspeak:log></groundspeak:cache></wpt>";
   }
-  EXPECT_EQ(names, std::vector<std::string>{"TextStore.dat"});
+  const std::string path = program.file("/input.gpx");
+  writeFileBytes(path, gpx(body));
+  database.setStoreLongTexts(true);
+  int result = -1;
+  {
+    const FileSizeLimit limit(200 * 1024);
+    result = database.load(path, true);
+  }
+  EXPECT_EQ(result, CacheDatabase::LoadOpenFailed);
+  EXPECT_EQ(toUtf8(database.lastError()),
+            "Cannot write the text store in " + CPath::GetTempDir() + ": File too large; " + path + " is not loaded.\n");
+  EXPECT_EQ(database.count(), 0u);
+  EXPECT_EQ(database.textStoreError(), EFBIG);
+  EXPECT_THAT(readFileBytes(program.file("/Logs/Kestrava.log")),
+              ::testing::HasSubstr("Cannot write the text store in " + CPath::GetTempDir() + ": File too large"));
+
+  // Without the limit a new database loads the same file whole.
+  CacheDatabase roomy;
+  roomy.setStoreLongTexts(true);
+  ASSERT_EQ(roomy.load(path, true), CacheDatabase::LoadOk);
+  ASSERT_EQ(roomy.count(), 40u);
+  EXPECT_EQ(roomy.readStoredText(roomy.caches.back()->longDescription), std::string(6000, 'x'));
+  EXPECT_EQ(roomy.readStoredText(roomy.caches.back()->logs.at(0).text), std::string(3000, 'y'));
 }
 
 TEST_F(LoaderTest, WithoutTextStoreLongTextsStayInMemory) {
@@ -392,7 +432,7 @@ TEST_F(LoaderTest, WithoutTextStoreLongTextsStayInMemory) {
 }
 
 TEST_F(LoaderTest, StoreThatCannotBeCreatedKeepsTextsInMemory) {
-  std::filesystem::remove_all(program.path() + "/Docs");
+  const ScopedTempDir missing(program.file("/no such folder"));
   database.setStoreLongTexts(true);
   ASSERT_EQ(loadText(gpx(kStoredCache)), 1);
   EXPECT_EQ(database.textStore, nullptr);
@@ -499,7 +539,9 @@ TEST_F(LoaderTest, FailuresGiveTheirResultAndExactMessage) {
       {"binary garbage", std::string("\x01\x02\x00\xFF\xFE\x7F garbage", 13), 2,
        u"XML parser error at 1: not well-formed (invalid token)\n", 0},
       {"a second root", "<gpx><wpt/></gpx>\n<gpx/>", 2, u"XML parser error at 2: junk after document element\n", 1},
-      {"undeclared encoding", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><gpx/>", 2,
+      {"an encoding no one knows", "<?xml version=\"1.0\" encoding=\"x-unheard-of\"?><gpx/>", 2,
+       u"XML parser error at 1: unknown encoding\n", 0},
+      {"a multi-byte encoding", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><gpx/>", 2,
        u"XML parser error at 1: unknown encoding\n", 0},
   };
   for (const Case& c : cases) {
@@ -510,16 +552,99 @@ TEST_F(LoaderTest, FailuresGiveTheirResultAndExactMessage) {
   }
 }
 
-TEST_F(LoaderTest, MissingFileOrFolderCannotBeOpened) {
+// The message says why: a folder, a missing file, a loop of links, no
+// permission (root reads any file, so that case is left to other users).
+TEST_F(LoaderTest, AFileThatCannotBeOpenedSaysWhy) {
   std::filesystem::create_directories(program.file("/folder.gpx"));
-  for (const char* name : {"/missing.gpx", "/folder.gpx"}) {
-    SCOPED_TRACE(name);
+  std::filesystem::create_symlink("loop-b.gpx", program.file("/loop-a.gpx"));
+  std::filesystem::create_symlink("loop-a.gpx", program.file("/loop-b.gpx"));
+  writeFileBytes(program.file("/private.gpx"), gpx(""));
+  std::filesystem::permissions(program.file("/private.gpx"), std::filesystem::perms::none);
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  std::vector<Case> cases = {{"/missing.gpx", "No such file or directory"},
+                             {"/folder.gpx", "it is a folder"},
+                             {"/loop-a.gpx", "Too many levels of symbolic links"}};
+  if (geteuid() != 0) cases.push_back({"/private.gpx", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name></wpt>")), 1);
-    std::string path = program.file(name);
+    std::string path = program.file(c.name);
     EXPECT_EQ(database.load(path, true), 0);
-    EXPECT_EQ(database.lastError(), u"Cannot open " + fromUtf8(path) + u" for reading\n");
+    EXPECT_EQ(toUtf8(database.lastError()), "Cannot open " + path + " for reading: " + c.reason + "\n");
     EXPECT_EQ(database.count(), 0u);
   }
+}
+
+// A compressed file given as GPX is named for what it is.
+TEST_F(LoaderTest, AFileThatIsNoXmlIsNamedForWhatItIs) {
+  struct Case {
+    std::string head;
+    const char* what;
+  };
+  const Case cases[] = {{std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8), "gzip-compressed data"},
+                        {std::string("\xFD" "7zXZ\x00\x00\x04", 9), "xz-compressed data"},
+                        {"BZh91AY&SY", "bzip2-compressed data"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(loadText(c.head + std::string(100, '\xC7')), CacheDatabase::LoadParseFailed);
+    EXPECT_EQ(toUtf8(database.lastError()), program.file("/input.gpx") + " is " + c.what +
+                                                ", not a GPX file (XML parser error at 1: not well-formed "
+                                                "(invalid token))\n");
+  }
+}
+
+// The common single-byte encodings are read (through ICU) into the same
+// characters as UTF-8 would give them.
+TEST_F(LoaderTest, SingleByteEncodingsAreRead) {
+  struct Case {
+    const char* encoding;
+    std::string name;  // in the encoding
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"windows-1252", "Caf\xE9 \x80 \x93quoted\x94", u"Café € “quoted”"},
+      {"ISO-8859-15", "Caf\xE9 \xA4 \xBD", u"Café € œ"},
+      {"ISO-8859-2", "\xA3\xF3" "d\xBC", u"Łódź"},
+      {"KOI8-R", "\xED\xCF\xD3\xCB\xD7\xC1", u"Москва"},
+      {"ISO-8859-1", "Caf\xE9", u"Café"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                            "\"?>\n<gpx><wpt lat=\"1\" lon=\"2\"><name>GC1</name><groundspeak:cache>"
+                            "<groundspeak:name>" + c.name + "</groundspeak:name></groundspeak:cache></wpt></gpx>\n";
+    ASSERT_EQ(loadText(xml), CacheDatabase::LoadOk) << toUtf8(database.lastError());
+    EXPECT_EQ(cache(0).name, c.expected);
+  }
+  // A byte the encoding leaves unmapped is malformed, not a guess.
+  EXPECT_EQ(loadText("<?xml version=\"1.0\" encoding=\"ISO-8859-3\"?><gpx><name>\xA5</name></gpx>"),
+            CacheDatabase::LoadParseFailed);
+  EXPECT_EQ(database.lastError(), u"XML parser error at 1: not well-formed (invalid token)\n");
+}
+
+// A complete document followed by NUL padding loads, and the log says so.
+TEST_F(LoaderTest, NulPaddingAfterTheDocumentIsDroppedAndLogged) {
+  for (size_t padding : {size_t{1}, size_t{4096}, size_t{3 * 16384 + 5}}) {
+    SCOPED_TRACE(padding);
+    ASSERT_EQ(loadText(gpx("<wpt lat=\"1\" lon=\"2\"><name>GC1</name></wpt>") + std::string(padding, '\0')),
+              CacheDatabase::LoadOk)
+        << toUtf8(database.lastError());
+    EXPECT_EQ(database.count(), 1u);
+    EXPECT_THAT(readFileBytes(program.file("/Logs/Kestrava.log")),
+                ::testing::HasSubstr("Ignored " + std::to_string(padding) + " NUL bytes of padding at the end of " +
+                                     program.file("/input.gpx")));
+  }
+  // NULs inside the document are control bytes: replaced, not dropped, even
+  // where a chunk ends in them.
+  const std::string inside = "<gpx><wpt lat=\"1\" lon=\"2\"><name>GC1</name><desc>" + std::string(32760, '\0') +
+                             "</desc></wpt></gpx>" + std::string(8, '\0');
+  ASSERT_EQ(loadText(inside), CacheDatabase::LoadOk) << toUtf8(database.lastError());
+  const std::string log = readFileBytes(program.file("/Logs/Kestrava.log"));
+  EXPECT_THAT(log, ::testing::HasSubstr("Replaced 32760 control characters with U+FFFD in "));
+  EXPECT_THAT(log, ::testing::HasSubstr("Ignored 8 NUL bytes of padding at the end of "));
 }
 
 TEST_F(LoaderTest, ReadOnlyFileLoads) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cachedb/cache_database.h"
+#include "cachedb/gpx_encodings.h"
 #include "cachedb/gpx_text.h"
 
 namespace {
@@ -708,6 +709,7 @@ GpxReader::GpxReader(const Options& options, GpxReadOutput& output, CacheDatabas
   // No character-data handler until an element with a text field opens:
   // blanks between elements are never gathered, however many there are.
   XML_SetElementHandler(parser_, onStartElement, onEndElement);
+  XML_SetUnknownEncodingHandler(parser_, singleByteEncodingHandler, nullptr);
 }
 
 GpxReader::~GpxReader() {

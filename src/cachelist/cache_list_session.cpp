@@ -19,6 +19,7 @@
 #include "pages/page_publishing.h"
 #include "persist/base_exception.h"
 #include "persist/clock.h"
+#include "persist/output_file.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
 #include "personal/my_cache_list.h"
@@ -224,8 +225,7 @@ void CacheListSession::reportLoad(const PendingLoad& load) {
 
 void CacheListSession::cancelLoad(PendingLoad& load) {
   if (!load.defaultGpxFileBytes || !options_.writeProgramFiles) return;
-  std::ofstream out(defaultGpxFilePath(), std::ios::binary | std::ios::trunc);
-  out.write(load.defaultGpxFileBytes->data(), static_cast<std::streamsize>(load.defaultGpxFileBytes->size()));
+  writeProgramFile(defaultGpxFilePath(), *load.defaultGpxFileBytes, u"CacheListSession::cancelLoad()");
 }
 
 void CacheListSession::prepareLoadedCaches(CacheDatabase& database) const {
@@ -475,19 +475,22 @@ void CacheListSession::writeDefaultGpxFile() {
     bytes.push_back(static_cast<char>(unit & 0xFF));
     bytes.push_back(static_cast<char>(unit >> 8));
   }
-  const std::string path = defaultGpxFilePath();
+  writeProgramFile(defaultGpxFilePath(), bytes, u"CacheListSession::writeDefaultGpxFile()");
+}
+
+void CacheListSession::writeProgramFile(const std::string& path, const std::string& bytes,
+                                      const std::u16string& source) {
+  // Names the user's files: theirs only, like the settings.
   std::error_code ignored;
   fs::create_directories(fs::path(path).parent_path(), ignored);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    CBaseException record;
-    record.source = u"CacheListSession::writeDefaultGpxFile()";
-    record.message = u"Failed to create file: " + fromUtf8(path);
-    record.Log();
-    return;
-  }
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  COutputFile output;
+  OutputOptions options;
+  options.createMode = 0600;
+  if (output.Open(path, source, options) && output.Write(bytes.data(), bytes.size()) && output.Commit()) return;
+  CBaseException record;
+  record.source = source;
+  record.message = output.failureMessage();
+  record.Log();
 }
 
 void CacheListSession::deleteDefaultGpxFile() {

@@ -96,6 +96,9 @@ class CacheListSession {
   // (settingsDirty stays set, so the next timer tick tries again) or when
   // this session does not write program files.
   bool saveSettings();
+  // Writes a new settings file where none is, never over one (the first
+  // settings of init-settings); the export options are not written.
+  SettingsFile::Creation createSettings() { return settingsFile_.create(settingsItems()); }
   // Saves when settingsDirty is set (the 30-second timer's job).
   void saveSettingsIfDirty();
   // The end of a run: saves the settings unconditionally and deletes the
@@ -256,6 +259,8 @@ class CacheListSession {
 
  private:
   SettingsItems settingsItems();
+  // Replaces a small file of the program folder whole (logged on failure).
+  static void writeProgramFile(const std::string& path, const std::string& bytes, const std::u16string& source);
   // Notes, travel bugs, ignored marks and distances of freshly loaded caches.
   void prepareLoadedCaches(CacheDatabase& database) const;
   // Reads the companion waypoint file of a loaded file, if there is one, and

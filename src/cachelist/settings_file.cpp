@@ -1,5 +1,6 @@
 #include "cachelist/settings_file.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -136,11 +137,24 @@ void SettingsFile::keepUnreadableCopy() {
 
 bool SettingsFile::save(const SettingsItems& items) {
   if (keepBadCopyOnSave_) keepUnreadableCopy();
-  std::error_code error;
-  fs::create_directories(fs::path(path_).parent_path(), error);
+  int error = 0;
+  return write(items, true, error);
+}
+
+SettingsFile::Creation SettingsFile::create(const SettingsItems& items) {
+  int error = 0;
+  if (write(items, false, error)) return Creation::Created;
+  return error == EEXIST ? Creation::Exists : Creation::Failed;
+}
+
+bool SettingsFile::write(const SettingsItems& items, bool replaceExisting, int& error) {
+  std::error_code ignored;
+  fs::create_directories(fs::path(path_).parent_path(), ignored);
   CStream stream;
   stream.SetWriting(true);
   int32_t version = kVersion;
   serialize(stream, items, version);
-  return stream.Save(path_, calls_ != nullptr ? *calls_ : FileCalls::System());
+  const bool saved = stream.Save(path_, calls_ != nullptr ? *calls_ : FileCalls::System(), replaceExisting);
+  error = stream.SaveError();
+  return saved;
 }

@@ -66,6 +66,10 @@ class SettingsFile {
   // Writes the whole file (creating its folder); false when it failed, with
   // the old file left in place.
   bool save(const SettingsItems& items);
+  enum class Creation { Created, Exists, Failed };
+  // Writes a new file, never over one there (even one another process
+  // makes meanwhile).
+  Creation create(const SettingsItems& items);
 
   // Puts or gets the thirteen items; `version` is the settings version
   // written or found.
@@ -73,6 +77,7 @@ class SettingsFile {
 
  private:
   void keepUnreadableCopy();
+  bool write(const SettingsItems& items, bool replaceExisting, int& error);
 
   std::string path_;
   FileCalls* calls_;

@@ -1,7 +1,9 @@
 #include "export/export_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -152,6 +154,7 @@ ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& p
     result.written = result.shown;
   } else {
     result.failed = true;
+    result.errorCode = errno;
   }
   return result;
 }
@@ -227,12 +230,24 @@ ExportResult exportFieldNotesFileTo(const FieldNoteStore& notes, const std::stri
   return result;
 }
 
+namespace {
+
+// " to PATH." or " to PATH: REASON." with the system's reason when known.
+std::u16string failedTarget(const ExportResult& result, std::u16string_view target) {
+  std::u16string text = u" to " + std::u16string(target);
+  if (result.errorCode != 0) text += u": " + fromUtf8(std::strerror(result.errorCode));
+  return text + u".";
+}
+
+}  // namespace
+
 ExportMessage exportMessage(const ExportResult& result) {
   ExportMessage message;
   if (result.kind == ExportKind::FieldNotesFile) {
     if (result.failed) {
       message.text = result.path.empty() ? u"The field notes could not be exported: no file is set for this export."
-                                         : u"The field notes could not be exported to " + fromUtf8(result.path) + u".";
+                                         : u"The field notes could not be exported" +
+                                               failedTarget(result, fromUtf8(result.path));
       message.title = u"Export Failed";
       message.isError = true;
     } else {
@@ -243,7 +258,7 @@ ExportMessage exportMessage(const ExportResult& result) {
   }
   if (result.kind == ExportKind::GsakNotes) {
     if (result.failed) {
-      message.text = u"The notes could not be exported to GSAK.";
+      message.text = u"The notes could not be exported" + failedTarget(result, u"GSAK");
       message.title = u"Export Failed";
       message.isError = true;
     } else {
@@ -254,7 +269,8 @@ ExportMessage exportMessage(const ExportResult& result) {
   }
   if (result.failed) {
     message.text = result.path.empty() ? u"The waypoints could not be exported: no file is set for this export."
-                                       : u"The waypoints could not be exported to " + fromUtf8(result.path) + u".";
+                                       : u"The waypoints could not be exported" +
+                                             failedTarget(result, fromUtf8(result.path));
     message.title = u"Export Failed";
     message.isError = true;
     return message;

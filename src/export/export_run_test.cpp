@@ -114,15 +114,21 @@ TEST_F(ExportRunTest, UncreatableOutputIsReportedAsAFailureNamingThePath) {
   const std::string readOnly = path("read-only");
   std::filesystem::create_directories(readOnly);
   chmod(readOnly.c_str(), 0555);
-  const std::string targets[] = {path("missing/folder/out"), readOnly + "/out", path("")};
+  // The message names the path and the system's reason.
+  const struct {
+    std::string target;
+    const char* reason;
+  } targets[] = {{path("missing/folder/out"), "No such file or directory"},
+                 {readOnly + "/out", "Permission denied"},
+                 {path(""), "Is a directory"}};
   for (ExportKind kind : {ExportKind::Magellan, ExportKind::Loc, ExportKind::Ostia, ExportKind::PushPin}) {
-    for (const std::string& target : targets) {
+    for (const auto& [target, reason] : targets) {
       if (target == readOnly + "/out" && geteuid() == 0) continue;  // root writes anywhere
       SCOPED_TRACE(target);
       const ExportResult result = exportWaypointsTo(kind, database_, target);
       EXPECT_TRUE(result.failed);
       const ExportMessage message = exportMessage(result);
-      EXPECT_EQ(toUtf8(message.text), "The waypoints could not be exported to " + target + ".");
+      EXPECT_EQ(toUtf8(message.text), "The waypoints could not be exported to " + target + ": " + reason + ".");
       EXPECT_EQ(message.title, u"Export Failed");
       EXPECT_TRUE(message.isError);
       EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
@@ -384,7 +390,7 @@ TEST_F(ExportRunTest, GsakExportReportsItsCountOrItsFailure) {
 
   const ExportResult failed = exportGsakNotesTo(notes, path("missing/GsakNotes.txt"));
   const ExportMessage failure = exportMessage(failed);
-  EXPECT_EQ(failure.text, u"The notes could not be exported to GSAK.");
+  EXPECT_EQ(failure.text, u"The notes could not be exported to GSAK: No such file or directory.");
   EXPECT_EQ(failure.title, u"Export Failed");
   EXPECT_TRUE(failure.isError);
 }

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "cachedb/cache_database.h"
 #include "cachedb/geocache.h"
 #include "fieldnotes/field_note.h"
 #include "fieldnotes/field_notes_upload.h"
 #include "persist/clock.h"
+#include "persist/path.h"
 #include "persist/text_util.h"
 
 namespace {
@@ -33,8 +35,9 @@ constexpr char16_t kCacheSymbol[] = u"Geocache";
 // XML 1.0 allows no C0 control but tab, LF and CR, and neither U+FFFE nor
 // U+FFFF (EF BF BE, EF BF BF); a parser stops at them, so they are left out.
 // Texts come from toUtf8, so every other byte sequence is valid UTF-8.
-// In an attribute a tab or line break would be read back as a blank, so it
-// is written as one.
+// What a reader normalises is written as a character reference, so it reads
+// back as it was: a CR anywhere (a raw one becomes a line feed), and a tab
+// or line feed in an attribute (raw ones become blanks).
 void appendEscaped(std::string& out, std::string_view text, bool attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -49,10 +52,12 @@ void appendEscaped(std::string& out, std::string_view text, bool attribute) {
           continue;
         }
         break;
+      case '\r': out += "&#13;"; continue;
       case '\t':
+        out += attribute ? "&#9;" : "\t";
+        continue;
       case '\n':
-      case '\r':
-        out += attribute ? ' ' : c;
+        out += attribute ? "&#10;" : "\n";
         continue;
       default: break;
     }
@@ -166,7 +171,14 @@ std::string GpxExporter::waypoint(const Geocache& cache) {
 std::string GpxExporter::resolved(const std::u16string& text, bool stored) {
   if (textStore_ == nullptr || !CacheDatabase::isReference(text, stored)) return toUtf8(text);
   // Through UTF-16 and back: whatever the store holds comes out valid UTF-8.
-  return toUtf8(textStore_->resolveText(text, stored));
+  std::string bytes = toUtf8(textStore_->resolveText(text, stored));
+  // A text the store cannot give back fails the export: no file with blanks.
+  if (bytes.empty() && textStore_->textStoreError() != 0) {
+    fail(u"GpxExporter::Write()", textStore_->textStoreError(),
+         u"Cannot read the text store in " + fromUtf8(CPath::GetTempDir()) + u": " +
+             fromUtf8(std::strerror(textStore_->textStoreError())));
+  }
+  return bytes;
 }
 
 void GpxExporter::appendNoteLog(const FieldNote& note, std::string& out) {

@@ -1,12 +1,15 @@
 #include "export/gpx_exporter.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -345,6 +348,52 @@ TEST(GpxRoundTripTest, GoldenTestCachesReadBackIntoTheSameRecords) {
   CacheDatabase reread;
   ASSERT_EQ(loadInto(reread, folder.file("/out.gpx")), CacheDatabase::LoadOk) << toUtf8(reread.lastError());
   expectSameRecords(database, reread, "golden caches");
+}
+
+// What an XML reader would normalise (a CR anywhere, a tab or line feed in
+// an attribute) reads back as it was, in our loader and in libxml2.
+TEST(GpxRoundTripTest, CarriageReturnsTabsAndLineFeedsReadBackAsTheyWere) {
+  ProgramFolder folder;
+  CacheDatabase database;
+  auto cache = std::make_unique<Geocache>();
+  cache->code = u"GC1CR";
+  cache->name = u"Name\rwith CR";
+  cache->shortDescription = u"one\rtwo\r\nthree\tfour\nfive";
+  cache->addTravelBug({1, u"TB\t1\n2\r3", u"Bug"});
+  database.caches.push_back(std::move(cache));
+  GpxExportOptions options;
+  const std::string out = folder.file("/out.gpx");
+  ASSERT_FALSE(exportGpxTo(allCaches(database), database, out, options).failed);
+  EXPECT_EQ(readFileBytes(out).find('\r'), std::string::npos) << "no raw CR: readers make it a line feed";
+
+  CacheDatabase reread;
+  ASSERT_EQ(loadInto(reread, out), CacheDatabase::LoadOk) << toUtf8(reread.lastError());
+  expectSameRecords(database, reread, "control characters");
+
+  xmlDocPtr document = xmlReadFile(out.c_str(), nullptr, 0);
+  ASSERT_NE(document, nullptr);
+  std::string description;
+  std::string reference;
+  std::vector<xmlNodePtr> pending = {xmlDocGetRootElement(document)};
+  while (!pending.empty()) {
+    xmlNodePtr node = pending.back();
+    pending.pop_back();
+    for (xmlNodePtr child = node->children; child != nullptr; child = child->next) pending.push_back(child);
+    if (node->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(node->name);
+    if (name == "short_description") {
+      xmlChar* text = xmlNodeGetContent(node);
+      description = reinterpret_cast<const char*>(text);
+      xmlFree(text);
+    } else if (name == "travelbug") {
+      xmlChar* ref = xmlGetProp(node, BAD_CAST "ref");
+      reference = reinterpret_cast<const char*>(ref);
+      xmlFree(ref);
+    }
+  }
+  xmlFreeDoc(document);
+  EXPECT_EQ(description, "one\rtwo\r\nthree\tfour\nfive");
+  EXPECT_EQ(reference, "TB\t1\n2\r3");
 }
 
 // ---------------------------------------------------------------------------

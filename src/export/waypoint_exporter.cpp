@@ -50,6 +50,10 @@ std::FILE* WaypointExporter::Open(const std::string& path) {
 void WaypointExporter::Close() {
   if (file == nullptr) return;
   file = nullptr;
+  if (failed_) {
+    output_.Discard();
+    return;
+  }
   if (!output_.Commit() && !failed_) fail(u"WaypointExporter::Close()", output_.errorCode(), output_.failureMessage());
 }
 
@@ -61,6 +65,7 @@ void WaypointExporter::put(std::string_view bytes) {
 }
 
 void WaypointExporter::fail(const char16_t* source, int errorCode, const std::u16string& message) {
+  if (failed_) return;
   failed_ = true;
   errorCode_ = errorCode;
   errno = errorCode;

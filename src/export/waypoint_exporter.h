@@ -47,9 +47,10 @@ class WaypointExporter {
  protected:
   // Appends bytes to the file; the first failed write marks the export failed.
   void put(std::string_view bytes);
+  // Marks the export failed and logs why; Close then keeps the old file.
+  void fail(const char16_t* source, int errorCode, const std::u16string& message);
 
  private:
-  void fail(const char16_t* source, int errorCode, const std::u16string& message);
   void discard();
 
   COutputFile output_;

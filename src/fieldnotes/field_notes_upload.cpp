@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "fieldnotes/field_note_store.h"
+#include "persist/base_exception.h"
 #include "persist/clock.h"
+#include "persist/output_file.h"
 #include "persist/text_util.h"
 
 namespace {
@@ -73,16 +75,21 @@ void ExportedFieldNotes::load(const std::string& path) {
 }
 
 bool ExportedFieldNotes::save(const std::string& path) const {
-  const std::string temporaryPath = path + ".tmp";
-  std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = true;
-  for (const std::string& line : keys_) {
-    written = written && std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputc('\n', file) != EOF;
+  std::string text;
+  for (const std::string& line : keys_) text += line + '\n';
+  // Beside the settings, and like them the user's own.
+  COutputFile output;
+  OutputOptions options;
+  options.inPlaceFallback = false;
+  options.createMode = 0600;
+  if (output.Open(path, u"ExportedFieldNotes::save()", options) && output.Write(text.data(), text.size()) &&
+      output.Commit()) {
+    return true;
   }
-  written = std::fclose(file) == 0 && written;
-  if (written && std::rename(temporaryPath.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporaryPath.c_str());
+  CBaseException failure;
+  failure.source = u"ExportedFieldNotes::save()";
+  failure.message = output.failureMessage();
+  failure.Log();
   return false;
 }
 

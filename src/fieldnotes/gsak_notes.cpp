@@ -37,12 +37,14 @@ void appendRecord(std::string& out, const std::u16string& code, const FieldNote&
   out += '\r';
 }
 
+// Leaves errno at the failure's error number for the caller.
 bool logFailure(int error, const std::u16string& message) {
-  errno = error;
   CBaseException failure;
+  failure.code = static_cast<uint32_t>(error);
   failure.source = u"FieldNoteStore::WriteGsakNotes()";
   failure.message = message;
   failure.Log();
+  errno = error;
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -118,11 +119,22 @@ std::string coordinateText(double latitude, double longitude) {
   return toUtf8(position.format(false));
 }
 
+// A stored text; one the store cannot give back says so rather than
+// showing as a blank.
+std::string storedText(CacheDatabase& database, const std::u16string& reference) {
+  std::string text = database.readStoredText(reference);
+  if (text.empty() && database.textStoreError() != 0) {
+    text = std::string("[This text could not be read back from the text store: ") +
+           std::strerror(database.textStoreError()) + "]";
+  }
+  return text;
+}
+
 // A description held in the record gets "<br>", one fetched from the text
 // store "<BR>"; HTML descriptions are inserted as they are.
 std::string descriptionText(CacheDatabase& database, const std::u16string& text, bool stored, bool isHtml) {
   if (CacheDatabase::isReference(text, stored)) {
-    std::string stored = database.readStoredText(text);
+    std::string stored = storedText(database, text);
     return isHtml ? stored : breakLines(escapeHtml(stored), "<BR>");
   }
   return isHtml ? toUtf8(text) : breakLines(escapeHtml(toUtf8(text)), "<br>");
@@ -130,7 +142,7 @@ std::string descriptionText(CacheDatabase& database, const std::u16string& text,
 
 std::string logEntryText(CacheDatabase& database, const CacheLog& log) {
   std::string bytes =
-      CacheDatabase::isReference(log.text, log.textStored) ? database.readStoredText(log.text) : toUtf8(log.text);
+      CacheDatabase::isReference(log.text, log.textStored) ? storedText(database, log.text) : toUtf8(log.text);
   // Escaped before the markup codes become tags, so only those tags survive.
   return breakLines(renderLogMarkup(escapeHtml(bytes)), "<BR>");
 }

@@ -1,12 +1,15 @@
 #include "persist/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "persist/base_exception.h"
@@ -60,6 +63,23 @@ int openDescriptorNamedBy(const std::string& path) {
   return -1;
 }
 
+// The process's umask, read without changing it (changing it, even for a
+// moment, would race with files other threads create).
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "Umask:") == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+// Errors of a sync that only say the file cannot be synced at all (a pipe,
+// a terminal, a file system without the call): nothing was lost.
+bool syncUnsupported(int error) { return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == EROFS; }
+
 }  // namespace
 
 FileCalls& FileCalls::System() {
@@ -83,7 +103,42 @@ int FileCalls::Flush(std::FILE* file) { return std::fflush(file) == 0 && std::fe
 
 int FileCalls::Close(std::FILE* file) { return std::fclose(file); }
 
+std::FILE* FileCalls::CreateTemporary(std::string& pathTemplate) {
+  const int descriptor = mkostemp(pathTemplate.data(), O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(descriptor);
+    unlink(pathTemplate.c_str());
+    errno = error;
+  }
+  return file;
+}
+
+int FileCalls::Sync(std::FILE* file) { return fsync(fileno(file)); }
+
+int FileCalls::SyncFolder(const std::string& folder) {
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  const int synced = fsync(descriptor);
+  const int error = errno;
+  close(descriptor);
+  errno = error;
+  return synced;
+}
+
 int FileCalls::Rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()); }
+
+int FileCalls::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: a hard link is made only where no
+  // file is.
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  unlink(from.c_str());
+  return 0;
+}
 
 int FileCalls::Remove(const std::string& path) { return std::remove(path.c_str()); }
 
@@ -92,12 +147,20 @@ COutputFile::COutputFile(FileCalls& calls) : calls_(calls) {}
 COutputFile::~COutputFile() { Discard(); }
 
 bool COutputFile::Open(const std::string& path, const std::u16string& source, bool inPlaceFallback) {
+  OutputOptions options;
+  options.inPlaceFallback = inPlaceFallback;
+  return Open(path, source, options);
+}
+
+bool COutputFile::Open(const std::string& path, const std::u16string& source, const OutputOptions& options) {
   Discard();
   failed_ = false;
   errorCode_ = 0;
   failure_.clear();
   temporary_.clear();
   inPlace_ = false;
+  options_ = options;
+  source_ = source;
   path_ = path;
   target_ = path;
   if (path.empty()) {
@@ -107,6 +170,10 @@ bool COutputFile::Open(const std::string& path, const std::u16string& source, bo
 
   struct stat status {};
   const bool exists = stat(path.c_str(), &status) == 0;
+  if (exists && !options.replaceExisting) {
+    fail(EEXIST, "create");
+    return false;
+  }
   const int descriptor = exists ? openDescriptorNamedBy(path) : -1;
   if (descriptor >= 0) {
     inPlace_ = true;
@@ -123,12 +190,9 @@ bool COutputFile::Open(const std::string& path, const std::u16string& source, bo
   }
 
   target_ = finalTarget(path);
-  temporary_ = target_ + ".tmp";
-  file_ = calls_.Open(temporary_, "wb");
-  if (file_ != nullptr) return true;
+  if (openTemporary(exists ? &status : nullptr)) return true;
   const int temporaryError = errno;
-  temporary_.clear();
-  if (inPlaceFallback && exists && access(target_.c_str(), W_OK) == 0) {
+  if (options.inPlaceFallback && exists && access(target_.c_str(), W_OK) == 0) {
     file_ = calls_.Open(target_, "wb");
     if (file_ != nullptr) {
       inPlace_ = true;
@@ -145,6 +209,36 @@ bool COutputFile::Open(const std::string& path, const std::u16string& source, bo
   return false;
 }
 
+bool COutputFile::openTemporary(const struct stat* existing) {
+  const fs::path target(target_);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  // Hidden, and named after the file it becomes, should a crash leave it.
+  temporary_ = folder + "/." + target.filename().string() + ".XXXXXX";
+  file_ = calls_.CreateTemporary(temporary_);
+  if (file_ == nullptr && errno == ENAMETOOLONG) {
+    temporary_ = folder + "/.kestrava-XXXXXX";
+    file_ = calls_.CreateTemporary(temporary_);
+  }
+  if (file_ == nullptr) {
+    const int error = errno;
+    temporary_.clear();
+    errno = error;
+    return false;
+  }
+  const int descriptor = fileno(file_);
+  if (existing != nullptr) {
+    // The owner first: a change of owner clears the set-id bits. Only root
+    // may give a file away; anyone else keeps the new file as their own.
+    if (existing->st_uid != geteuid() || existing->st_gid != getegid()) {
+      [[maybe_unused]] const int owned = fchown(descriptor, existing->st_uid, existing->st_gid);
+    }
+    [[maybe_unused]] const int kept = fchmod(descriptor, existing->st_mode & 01777);
+  } else {
+    [[maybe_unused]] const int made = fchmod(descriptor, options_.createMode & ~currentUmask() & 01777);
+  }
+  return true;
+}
+
 bool COutputFile::Write(const void* bytes, size_t count) {
   if (file_ == nullptr || failed_) return false;
   if (count == 0) return true;
@@ -157,16 +251,42 @@ bool COutputFile::Commit() {
   if (file_ == nullptr) return false;
   errno = 0;
   if (calls_.Flush(file_) != 0 && !failed_) fail(errno != 0 ? errno : EIO, "write");
+  // On its disk before it takes the target's name: a power loss after the
+  // rename must not leave an empty file where the old one was.
+  errno = 0;
+  if (!failed_ && calls_.Sync(file_) != 0 && !syncUnsupported(errno)) fail(errno != 0 ? errno : EIO, "write");
   errno = 0;
   const int closed = calls_.Close(file_);
   file_ = nullptr;
   if (closed != 0 && !failed_) fail(errno != 0 ? errno : EIO, "write");
   if (!temporary_.empty()) {
-    if (!failed_ && calls_.Rename(temporary_, target_) != 0) fail(errno, "replace");
-    if (failed_) calls_.Remove(temporary_);
+    if (!failed_) {
+      const int renamed = options_.replaceExisting ? calls_.Rename(temporary_, target_)
+                                                   : calls_.RenameNoReplace(temporary_, target_);
+      if (renamed != 0) fail(errno, options_.replaceExisting ? "replace" : "create");
+    }
+    if (failed_) {
+      calls_.Remove(temporary_);
+    } else {
+      syncFolder();
+    }
     temporary_.clear();
   }
   return !failed_;
+}
+
+void COutputFile::syncFolder() {
+  const fs::path target(target_);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  errno = 0;
+  if (calls_.SyncFolder(folder) == 0 || syncUnsupported(errno)) return;
+  // The file is complete and in place; only its new name may not outlast
+  // a power loss yet. Worth a line in the log, not a failed save.
+  CBaseException note;
+  note.code = static_cast<uint32_t>(errno);
+  note.source = source_;
+  note.message = fromUtf8("Failed to sync the folder of " + target_ + ": " + std::strerror(errno));
+  note.Log();
 }
 
 void COutputFile::Discard() {

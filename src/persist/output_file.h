@@ -1,14 +1,21 @@
 // One whole file the program writes (the settings, an export, the GSAK
-// notes). A regular file is written to "<file>.tmp" in its own folder and
-// renamed over it once complete, so a failed write leaves the old file; a
-// symbolic link is followed and its target replaced that way; a device, pipe
-// or other file that is not regular is written in place, and a descriptor
-// of the process named by path ("/dev/stdout") is written through itself, so
-// "/dev/stdout" stays a device and a redirected output gets the bytes where
-// the process writes next. Where no temporary file can be made beside an existing
-// writable file (a read-only folder), the file is written in place if the
-// caller allows it, and the log says so.
+// notes). A regular file is written to a temporary file of its own, created
+// exclusively beside it (never through a link, never shared with another
+// writer), synced, and renamed over it once complete, so a failed or
+// concurrent write leaves the old file or another complete one; the folder
+// is synced after the rename. The new file keeps the old one's mode (and
+// owner where the system allows); a new one gets the caller's mode less the
+// umask. A symbolic link is followed and its target replaced that way; a
+// device, pipe or other file that is not regular is written in place, and a
+// descriptor of the process named by path ("/dev/stdout") is written through
+// itself, so "/dev/stdout" stays a device and a redirected output gets the
+// bytes where the process writes next. Where no temporary file can be made
+// beside an existing writable file (a read-only folder), the file is written
+// in place if the caller allows it, and the log says so.
 #pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -25,10 +32,29 @@ class FileCalls {
   virtual size_t Write(std::FILE* file, const void* bytes, size_t count);
   virtual int Flush(std::FILE* file);
   virtual int Close(std::FILE* file);
+  // Creates a new file from a name ending in "XXXXXX" (replaced by the
+  // name made) exclusively, readable and writable by its owner only.
+  virtual std::FILE* CreateTemporary(std::string& pathTemplate);
+  // Writes what the system holds of the open file to its disk.
+  virtual int Sync(std::FILE* file);
+  virtual int SyncFolder(const std::string& folder);
   virtual int Rename(const std::string& from, const std::string& to);
+  // Fails with EEXIST when `to` exists, whoever made it meanwhile.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to);
   virtual int Remove(const std::string& path);
 
   static FileCalls& System();
+};
+
+struct OutputOptions {
+  // Writes an existing regular file in place when no temporary file can be
+  // made beside it.
+  bool inPlaceFallback = true;
+  // A new file's mode, less the umask (0600 for the user's own data).
+  mode_t createMode = 0666;
+  // False: the file is only ever created; when it exists, at the open or by
+  // the commit (another writer was quicker), the output fails with EEXIST.
+  bool replaceExisting = true;
 };
 
 class COutputFile {
@@ -44,10 +70,11 @@ class COutputFile {
   // refuses to write a regular file in place. False when nothing could be
   // created: failureMessage() and errorCode() say why; nothing is logged.
   bool Open(const std::string& path, const std::u16string& source, bool inPlaceFallback = true);
+  bool Open(const std::string& path, const std::u16string& source, const OutputOptions& options);
   // False once any write was short; later writes do nothing.
   bool Write(const void* bytes, size_t count);
-  // Flushes and closes the file and moves a temporary file over its target;
-  // false when a step failed, the temporary file then removed.
+  // Flushes, syncs and closes the file and moves a temporary file over its
+  // target; false when a step failed, the temporary file then removed.
   bool Commit();
   // Closes without committing and removes a temporary file.
   void Discard();
@@ -66,6 +93,8 @@ class COutputFile {
 
  private:
   void fail(int errorCode, const char* what);
+  bool openTemporary(const struct stat* existing);
+  void syncFolder();
 
   FileCalls& calls_;
   std::FILE* file_ = nullptr;
@@ -74,6 +103,8 @@ class COutputFile {
   std::string temporary_;
   std::string failure_;
   int errorCode_ = 0;
+  OutputOptions options_;
+  std::u16string source_;
   bool inPlace_ = false;
   bool failed_ = false;
 };

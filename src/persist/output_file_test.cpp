@@ -36,7 +36,7 @@ TEST(OutputFile, ARegularFileIsReplacedAndNoTemporaryFileStays) {
   ASSERT_TRUE(output.Commit());
   EXPECT_FALSE(output.inPlace());
   EXPECT_EQ(readFileBytes(path), "new");
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(folderEntries(program.path()), std::vector<std::string>{"out.txt"});
 }
 
 TEST(OutputFile, ASymbolicLinkStaysALinkAndItsTargetGetsTheBytes) {
@@ -58,8 +58,7 @@ TEST(OutputFile, ASymbolicLinkStaysALinkAndItsTargetGetsTheBytes) {
   ASSERT_TRUE(writeWhole(output, program.file("/dangling"), "created"));
   EXPECT_TRUE(fs::is_symlink(program.file("/dangling")));
   EXPECT_EQ(readFileBytes(program.file("/real/created.txt")), "created");
-  EXPECT_FALSE(fs::exists(program.file("/real/out.txt.tmp")));
-  EXPECT_FALSE(fs::exists(program.file("/link.tmp")));
+  EXPECT_EQ(folderEntries(program.file("/real")), (std::vector<std::string>{"created.txt", "out.txt"}));
 }
 
 TEST(OutputFile, DevicesAndPipesAreWrittenInPlace) {
@@ -107,12 +106,9 @@ TEST(OutputFile, AWritableFileInAReadOnlyFolderIsWrittenInPlaceAndLogged) {
   writeFileBytes(path, "old");
   // Only the temporary file cannot be created: the target itself opens.
   struct NoTemporaryFiles : FileCalls {
-    std::FILE* Open(const std::string& name, const char* mode) override {
-      if (name.ends_with(".tmp")) {
-        errno = EACCES;
-        return nullptr;
-      }
-      return FileCalls::Open(name, mode);
+    std::FILE* CreateTemporary(std::string&) override {
+      errno = EACCES;
+      return nullptr;
     }
   } calls;
 
@@ -145,6 +141,7 @@ TEST(OutputFile, AFailureAtAnyStepKeepsTheOldFileAndRemovesTheTemporaryOne) {
       {Fault::FullDisk, "Failed to write file: %s: No space left on device"},
       {Fault::ReadOnlyFolder, "Failed to create file: %s: Permission denied"},
       {Fault::Flush, "Failed to write file: %s: Input/output error"},
+      {Fault::Sync, "Failed to write file: %s: Input/output error"},
       {Fault::Close, "Failed to write file: %s: Input/output error"},
       {Fault::Rename, "Failed to replace file: %s: Invalid cross-device link"},
   };
@@ -159,7 +156,7 @@ TEST(OutputFile, AFailureAtAnyStepKeepsTheOldFileAndRemovesTheTemporaryOne) {
     EXPECT_TRUE(output.failed());
     EXPECT_EQ(toUtf8(output.failureMessage()), formatString(c.message, path.c_str()));
     EXPECT_EQ(readFileBytes(path), "old");
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(folderEntries(program.path()), std::vector<std::string>{"out.txt"});
   }
 }
 
@@ -172,7 +169,168 @@ TEST(OutputFile, AnOutputNotCommittedLeavesNothingBehind) {
     output.Write("partial", 7);
   }
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_EQ(folderEntries(program.path()), std::vector<std::string>{});
+}
+
+// A link planted at a name a writer used to take for its temporary file
+// ("<file>.tmp", hidden or not) is never followed: the file it points at
+// keeps its bytes, the link stays, and the target becomes a regular file.
+TEST(OutputFile, ALinkPlantedAtATemporaryNameIsNeverFollowed) {
+  const ProgramFolder program;
+  const std::string victim = program.file("/victim");
+  writeFileBytes(victim, "precious");
+  const std::string path = program.file("/out.txt");
+  for (const char* planted : {"/out.txt.tmp", "/.out.txt.tmp", "/.out.txt.XXXXXX"}) {
+    fs::create_symlink(victim, program.file(planted));
+  }
+  for (bool exists : {false, true}) {
+    SCOPED_TRACE(exists);
+    COutputFile output;
+    ASSERT_TRUE(writeWhole(output, path, exists ? "second" : "first"));
+    EXPECT_EQ(readFileBytes(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(readFileBytes(path), exists ? "second" : "first");
+  }
+  for (const char* planted : {"/out.txt.tmp", "/.out.txt.tmp", "/.out.txt.XXXXXX"}) {
+    EXPECT_EQ(fs::read_symlink(program.file(planted)), victim);
+  }
+}
+
+// Two writers of one file at once each write a temporary file of their own:
+// the file ends as one of them wrote it, whole, and nothing is left over.
+TEST(OutputFile, TwoWritersOfOneFileAtOnceLeaveOneCompleteFile) {
+  const ProgramFolder program;
+  const std::string path = program.file("/out.txt");
+  const std::string first(100000, 'a');
+  const std::string second(70000, 'b');
+  COutputFile a;
+  COutputFile b;
+  ASSERT_TRUE(a.Open(path, u"Test::Write()"));
+  ASSERT_TRUE(b.Open(path, u"Test::Write()"));
+  for (size_t at = 0; at < first.size(); at += 10000) {
+    a.Write(first.data() + at, 10000);
+    if (at < second.size()) b.Write(second.data() + at, 10000);
+  }
+  ASSERT_TRUE(a.Commit());
+  EXPECT_EQ(readFileBytes(path), first);
+  ASSERT_TRUE(b.Commit());
+  EXPECT_EQ(readFileBytes(path), second);
+  EXPECT_EQ(folderEntries(program.path()), std::vector<std::string>{"out.txt"});
+}
+
+// The new file keeps the mode of the one it replaces (a read-only export
+// stays read-only, private settings stay private); a new file gets the
+// caller's mode less the umask.
+TEST(OutputFile, AReplacedFileKeepsItsModeAndANewOneGetsTheCallersMode) {
+  struct Case {
+    int existingMode;  // -1: no file yet
+    mode_t createMode;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {0600, 0666, 0600}, {0444, 0666, 0444}, {0640, 0600, 0640}, {0755, 0600, 0755},
+      {-1, 0666, 0644},   {-1, 0600, 0600},   {01644, 0600, 01644},
+  };
+  const ProgramFolder program;
+  const mode_t savedMask = umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existingMode);
+    const std::string path = program.file("/out.txt");
+    fs::remove(path);
+    if (c.existingMode >= 0) {
+      writeFileBytes(path, "old");
+      ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+    }
+    COutputFile output;
+    OutputOptions options;
+    options.createMode = c.createMode;
+    ASSERT_TRUE(output.Open(path, u"Test::Write()", options));
+    output.Write("new", 3);
+    ASSERT_TRUE(output.Commit());
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected);
+    EXPECT_EQ(readFileBytes(path), "new");
+  }
+  umask(savedMask);
+}
+
+TEST(OutputFile, AReplacedFileKeepsItsOwnerWhereTheSystemAllows) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const ProgramFolder program;
+  const std::string path = program.file("/out.txt");
+  writeFileBytes(path, "old");
+  ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  COutputFile output;
+  ASSERT_TRUE(writeWhole(output, path, "new"));
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 4322u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// An output that only creates never replaces a file: not one there at the
+// open, nor one another writer makes before the commit.
+TEST(OutputFile, AnOutputThatOnlyCreatesNeverReplacesAFile) {
+  const ProgramFolder program;
+  const std::string path = program.file("/out.txt");
+  OutputOptions options;
+  options.replaceExisting = false;
+
+  COutputFile first;
+  ASSERT_TRUE(first.Open(path, u"Test::Write()", options));
+  first.Write("first", 5);
+  COutputFile quicker;
+  ASSERT_TRUE(quicker.Open(path, u"Test::Write()", options));
+  quicker.Write("quicker", 7);
+  ASSERT_TRUE(quicker.Commit());
+  EXPECT_FALSE(first.Commit());
+  EXPECT_EQ(first.errorCode(), EEXIST);
+  EXPECT_EQ(first.failureMessage(), fromUtf8("Failed to create file: " + path + ": File exists"));
+  EXPECT_EQ(readFileBytes(path), "quicker");
+
+  COutputFile late;
+  EXPECT_FALSE(late.Open(path, u"Test::Write()", options));
+  EXPECT_EQ(late.errorCode(), EEXIST);
+  EXPECT_EQ(readFileBytes(path), "quicker");
+  EXPECT_EQ(folderEntries(program.path()), std::vector<std::string>{"out.txt"});
+}
+
+// The bytes reach the disk before the file takes its name, and the name
+// reaches it after: a power loss never leaves an empty file.
+TEST(OutputFile, TheFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
+  struct RecordingCalls : FileCalls {
+    std::vector<std::string> steps;
+    int Sync(std::FILE* file) override {
+      steps.push_back("sync");
+      return FileCalls::Sync(file);
+    }
+    int Close(std::FILE* file) override {
+      steps.push_back("close");
+      return FileCalls::Close(file);
+    }
+    int Rename(const std::string& from, const std::string& to) override {
+      steps.push_back("rename");
+      return FileCalls::Rename(from, to);
+    }
+    int SyncFolder(const std::string& folder) override {
+      steps.push_back("sync " + folder);
+      return FileCalls::SyncFolder(folder);
+    }
+  };
+  const ProgramFolder program;
+  RecordingCalls calls;
+  COutputFile output(calls);
+  ASSERT_TRUE(writeWhole(output, program.file("/out.txt"), "new"));
+  EXPECT_EQ(calls.steps, (std::vector<std::string>{"sync", "close", "rename", "sync " + program.path()}));
+
+  // A device is synced where it can be; one that cannot (a pipe, /dev/null)
+  // is no failure.
+  calls.steps.clear();
+  ASSERT_TRUE(writeWhole(output, "/dev/null", "discarded"));
+  EXPECT_EQ(calls.steps, (std::vector<std::string>{"sync", "close"}));
 }
 
 }  // namespace

@@ -221,6 +221,13 @@ bool CPath::UseDataFolder(const std::string& folder, std::string& why) {
   return true;
 }
 
+std::string CPath::GetTempDir() {
+  std::string folder;
+  if (const char* temporary = std::getenv("TMPDIR"); temporary != nullptr && temporary[0] == '/') folder = temporary;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder.empty() ? "/tmp" : folder;
+}
+
 void CPath::SetExecutablePathForTesting(std::string path) { executableOverride() = std::move(path); }
 
 void CPath::SetDocumentsDirForTesting(std::string path) { documentsOverride() = std::move(path); }

@@ -47,6 +47,9 @@ class CPath {
   // The user's documents folder (created if needed); else <data>/Export/ for
   // a portable folder, or the home folder for an installed program.
   std::string GetExportDir() const;
+  // The folder for scratch files: $TMPDIR when it is an absolute path, else
+  // /tmp. Without a trailing "/".
+  static std::string GetTempDir();
 
   // Makes `folder` the portable data folder for the rest of the process (the
   // programs' --data DIR); empty returns to the program folder's own rule.

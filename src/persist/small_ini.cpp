@@ -35,7 +35,9 @@ bool saveSmallFile(const std::string& path, const std::string& text, const std::
   }
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   COutputFile output;
-  if (output.Open(path, source) && output.Write(text.data(), text.size()) && output.Commit()) return true;
+  OutputOptions options;
+  options.createMode = 0600;
+  if (output.Open(path, source, options) && output.Write(text.data(), text.size()) && output.Commit()) return true;
   CBaseException failure;
   failure.source = source;
   failure.message = output.failureMessage();

@@ -17,7 +17,8 @@ struct IniEntry {
 std::vector<IniEntry> readIniEntries(const std::string& path);
 
 // Writes `text` as the whole file (its folder made when missing), replacing
-// it only once complete. A file that already holds `text` is left untouched.
+// it only once complete; a new file is readable by its owner only. A file
+// that already holds `text` is left untouched.
 // False when the file could not be written; `source` ("Class::Method()")
 // names the caller in the log line of a failure.
 bool saveSmallFile(const std::string& path, const std::string& text, const std::u16string& source);

@@ -254,13 +254,18 @@ size_t CStream::Read(std::FILE* file, void* bytes, size_t count) {
 
 bool CStream::Save(const std::string& path) { return Save(path, FileCalls::System()); }
 
-bool CStream::Save(const std::string& path, FileCalls& calls) {
+bool CStream::Save(const std::string& path, FileCalls& calls, bool replaceExisting) {
   // The new content goes to a temporary file first: a failed save must not
   // cost the user the settings saved before. Writing in place instead would
   // risk exactly that, so a folder without room for the temporary file fails
   // the save and the old file stays.
   COutputFile output(calls);
-  bool complete = output.Open(path, u"CStream::Save()", false);
+  OutputOptions options;
+  options.inPlaceFallback = false;
+  options.createMode = 0600;
+  options.replaceExisting = replaceExisting;
+  saveError_ = 0;
+  bool complete = output.Open(path, u"CStream::Save()", options);
   if (complete) {
     if (finishedDigest_.empty()) {
       finishedDigest_ = digest_.finishHex();
@@ -285,7 +290,9 @@ bool CStream::Save(const std::string& path, FileCalls& calls) {
     }
     complete = output.Commit() && complete;
   }
-  if (!complete) {
+  // A file that was only to be created and is there is no failure to log:
+  // the caller says so.
+  if (!complete && !(output.errorCode() == EEXIST && !replaceExisting)) {
     errno = output.errorCode();
     CBaseException failure;
     failure.source = u"CStream::Save()";
@@ -293,6 +300,7 @@ bool CStream::Save(const std::string& path, FileCalls& calls) {
     failure.ResolveError();
     failure.Log();
   }
+  if (!complete) saveError_ = output.errorCode();
   return complete;
 }
 

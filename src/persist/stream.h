@@ -55,10 +55,15 @@ class CStream {
 
   // Writes header and body to a temporary file beside the path (or beside
   // the target of a link) and renames it over the path once complete, so a
-  // failed save leaves the old file. Failures are logged; returns false on
-  // failure. `calls` lets a test make any file step fail.
+  // failed save leaves the old file. A new file is readable by its owner
+  // only: it holds the user's notes and places. Failures are logged; returns
+  // false on failure. `calls` lets a test make any file step fail.
+  // replaceExisting false only ever creates the file: a file there, even
+  // one made meanwhile, fails the save with EEXIST (SaveError()).
   bool Save(const std::string& path);
-  bool Save(const std::string& path, FileCalls& calls);
+  bool Save(const std::string& path, FileCalls& calls, bool replaceExisting = true);
+  // The system error number of the last failed save.
+  int SaveError() const { return saveError_; }
   // Reads, checks and keeps the body; failures are logged.
   LoadResult Load(const std::string& path);
 
@@ -100,4 +105,5 @@ class CStream {
   bool readShort_ = false;
   bool headerFailed_ = false;
   bool writing_ = false;
+  int saveError_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "faulty_file_calls.h"
 #include "persist/text_util.h"
 #include "test_support.h"
 
@@ -392,46 +393,27 @@ TEST(Stream, FailedSaveKeepsTheOldFileAndLogs) {
   const ProgramFolder program;
   const std::string path = program.file("/Kestrava.dat");
   const std::string old = save(path, [](CStream& stream) { stream.Put(u"old"); });
-  // A folder where the temporary file goes makes creating it fail.
-  std::filesystem::create_directory(path + ".tmp");
+  // No temporary file can be made in the folder.
+  FaultyFileCalls calls(FaultyFileCalls::Fault::ReadOnlyFolder);
 
   CStream stream;
   stream.SetWriting(true);
   stream.Put(u"new");
-  EXPECT_FALSE(stream.Save(path));
+  EXPECT_FALSE(stream.Save(path, calls));
   EXPECT_EQ(readFileBytes(path), old);
-  const std::string line = logLine("CStream::Save()", "21", "Failed to create file: " + path + " Failed to resolve error: 21");
+  const std::string line = logLine("CStream::Save()", "13", "Failed to create file: " + path + " Failed to resolve error: 13");
   EXPECT_EQ(readFileBytes(program.file("/Logs/FtsUnresolvedErrors.log")), line);
   EXPECT_EQ(readFileBytes(program.file("/Logs/Kestrava.log")), line);
 
   // The records stay in memory, so a later save still writes them.
-  std::filesystem::remove(path + ".tmp");
-  EXPECT_TRUE(stream.Save(path));
+  calls.repair();
+  EXPECT_TRUE(stream.Save(path, calls));
   CStream reader;
   ASSERT_EQ(reader.Load(path), CStream::LoadResult::Loaded);
   std::u16string text;
   reader.Get(text);
   EXPECT_EQ(text, u"new");
 }
-
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(Stream, ShortWriteKeepsTheOldFileAndLogs) {
   const ProgramFolder program;

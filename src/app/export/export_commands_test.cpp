@@ -186,7 +186,8 @@ TEST_F(ExportCommandTest, AnUnwritableWaypointPathIsReportedAsAFailure) {
     setPath(context, exportCase.location, path);
     run(exportCase.command);
     ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, u"The waypoints could not be exported to " + fromUtf8(path) + u".");
+    EXPECT_EQ(platform.messages[0].text,
+              u"The waypoints could not be exported to " + fromUtf8(path) + u": No such file or directory.");
     EXPECT_EQ(platform.messages[0].title, u"Export Failed");
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Stop);
     EXPECT_EQ(platform.waitCursorDepth, 0);
@@ -218,7 +219,7 @@ TEST_F(ExportCommandTest, GsakExportToAnUnwritablePathFails) {
   setPath(context, kGsakLocationName, missingFolder() + "/GsakNotes.txt");
   run(kCmdExportGsak);
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, u"The notes could not be exported to GSAK.");
+  EXPECT_EQ(platform.messages[0].text, u"The notes could not be exported to GSAK: No such file or directory.");
   EXPECT_EQ(platform.messages[0].title, u"Export Failed");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Stop);
   EXPECT_FALSE(std::filesystem::exists(missingFolder()));
