@@ -54,8 +54,7 @@ int runDeviceSend(const CliArgs& args) {
   send.gpx.withWaypoints = withWaypoints;
   send.gpx.finder = list.userAlias;
   const GpsDevice device = deviceAt(options.values.at("--device"));
-  const DeviceSendMessage message =
-      deviceSendMessage(sendToDevice(list.listedCaches(), list.database(), device, send));
+  const DeviceSendMessage message = deviceSendMessage(sendToDevice(list.listedCaches(), list.database(), device, send));
   const std::string text = toUtf8(message.text) + "\n";
   std::fputs(text.c_str(), message.isError ? stderr : stdout);
   return message.isError ? 2 : 0;

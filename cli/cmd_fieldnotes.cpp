@@ -45,8 +45,7 @@ int runFieldNotesImport(const CliArgs& args) {
                  list.settingsPath().c_str());
     return 2;
   }
-  const VisitsImportRun run = importVisitsFile(path, list.fieldNotes(),
-                                               ImportedVisits::pathBeside(list.settingsPath()),
+  const VisitsImportRun run = importVisitsFile(path, list.fieldNotes(), ImportedVisits::pathBeside(list.settingsPath()),
                                                [&list] { return list.saveSettings(); });
   bool isError = false;
   const std::string text = toUtf8(visitsImportRunMessage(run, path, isError)) + "\n";

@@ -82,19 +82,20 @@ TEST_F(DeviceCliTest, ListsTheKeptFolderAsADevice) {
   ASSERT_TRUE(saveDeviceOptions(deviceOptionsPathBeside(settings), kept));
   const RunResult result = run({"device", "list", "--settings", settings});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Oregon 700\t" + device + "\n  GPX folder: " + device + "/Garmin/GPX\n"
-                            "  Visits file: " + device + "/Garmin/geocache_visits.txt\n"),
+  EXPECT_NE(result.out.find("Oregon 700\t" + device + "\n  GPX folder: " + device +
+                            "/Garmin/GPX\n"
+                            "  Visits file: " +
+                            device + "/Garmin/geocache_visits.txt\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(run({"device", "list", "extra"}).status, 1);
 }
 
 TEST_F(DeviceCliTest, SendsTheListedCachesToTheDevice) {
-  RunResult result = run({"device", "send", testDataPath("cachelist/small.gpx"), "--device", device, "--name",
-                          "trip", "--settings", settings});
+  RunResult result = run({"device", "send", testDataPath("cachelist/small.gpx"), "--device", device, "--name", "trip",
+                          "--settings", settings});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out.rfind("Done: 4 caches written to " + device + "/Garmin/GPX/trip.gpx\n", 0), 0u)
-      << result.out;
+  EXPECT_EQ(result.out.rfind("Done: 4 caches written to " + device + "/Garmin/GPX/trip.gpx\n", 0), 0u) << result.out;
   EXPECT_NE(readFileBytes(device + "/Garmin/GPX/trip.gpx").find("creator=\"Kestrava\""), std::string::npos);
 
   writeFileBytes(device + "/Garmin/GPX/theirs.gpx", "<gpx creator=\"Other\"/>");
@@ -139,8 +140,8 @@ TEST_F(DeviceCliTest, ImportedVisitsGoIntoTheSettingsAndOutThroughTheUploadFile)
 
   result = run({"fieldnotes", "import", folder.file("missing.txt"), "--settings", settings});
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "Cannot read " + folder.file("missing.txt") +
-                            ": No such file or directory. No field note was changed.\n");
+  EXPECT_EQ(result.err,
+            "Cannot read " + folder.file("missing.txt") + ": No such file or directory. No field note was changed.\n");
   EXPECT_EQ(run({"fieldnotes", "import"}).status, 1);
 }
 

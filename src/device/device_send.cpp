@@ -361,10 +361,10 @@ DeviceSendMessage deviceSendMessage(const DeviceSendResult& result) {
       message.text = u"Done: " + fromUtf8(std::to_string(result.caches)) +
                      (result.caches == 1 ? u" cache written to " : u" caches written to ") + path16(result.path);
       if (!result.waypointsPath.empty()) {
-        message.text += u"\n" + fromUtf8(std::to_string(result.waypoints)) +
-                        (result.waypoints == 1 ? u" additional waypoint written to "
-                                               : u" additional waypoints written to ") +
-                        path16(result.waypointsPath);
+        message.text +=
+            u"\n" + fromUtf8(std::to_string(result.waypoints)) +
+            (result.waypoints == 1 ? u" additional waypoint written to " : u" additional waypoints written to ") +
+            path16(result.waypointsPath);
       }
       message.text += u"\nSpace left on the device: " + formatBytes(result.spaceLeft);
       break;
@@ -383,10 +383,10 @@ DeviceSendMessage deviceSendMessage(const DeviceSendResult& result) {
                      formatBytes(result.freeBefore) + u" is free. Nothing was written.";
       break;
     case Status::Failed:
-      message.text = u"Failed to write " + path16(result.failedPath) + u": " +
-                     fromUtf8(std::strerror(result.errorCode)) +
-                     (result.deviceChanged ? u". The files on the device may be incomplete: send again before unplugging it."
-                                           : u". The device's earlier files are unchanged.");
+      message.text =
+          u"Failed to write " + path16(result.failedPath) + u": " + fromUtf8(std::strerror(result.errorCode)) +
+          (result.deviceChanged ? u". The files on the device may be incomplete: send again before unplugging it."
+                                : u". The device's earlier files are unchanged.");
       break;
   }
   return message;

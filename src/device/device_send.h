@@ -27,11 +27,11 @@ struct DeviceSendOptions {
 struct DeviceSendResult {
   enum class Status {
     Sent,
-    BadName,       // the name is no plain file name
-    NoFolder,      // the GPX folder is missing and cannot be made
-    NotOurs,       // a file of that name exists that this program did not write
-    NoSpace,       // the files do not fit in the free space
-    Failed,        // a write, sync or rename failed (errorCode says why)
+    BadName,   // the name is no plain file name
+    NoFolder,  // the GPX folder is missing and cannot be made
+    NotOurs,   // a file of that name exists that this program did not write
+    NoSpace,   // the files do not fit in the free space
+    Failed,    // a write, sync or rename failed (errorCode says why)
   };
   Status status = Status::Failed;
   std::string path;           // the GPX file on the device

@@ -82,8 +82,8 @@ TEST_F(DeviceSendTest, WritesTheCachesAndTheirWaypointsThatOurLoaderAndGpsBabelR
   EXPECT_EQ(filesIn(device.gpxFolder), (std::set<std::string>{"kestrava.gpx", "kestrava-wpts.gpx", "other.gpx"}));
   EXPECT_EQ(readFileBytes(device.gpxFolder + "/other.gpx"), kOtherProgramsGpx);
   EXPECT_EQ(toUtf8(deviceSendMessage(result).text),
-            "Done: 1 cache written to " + result.path + "\n2 additional waypoints written to " +
-                result.waypointsPath + "\nSpace left on the device: " + toUtf8(formatBytes(result.spaceLeft)));
+            "Done: 1 cache written to " + result.path + "\n2 additional waypoints written to " + result.waypointsPath +
+                "\nSpace left on the device: " + toUtf8(formatBytes(result.spaceLeft)));
 
   // Our loader: the cache with its two waypoints from the companion.
   RecordingPlatform readerPlatform;
@@ -103,8 +103,8 @@ TEST_F(DeviceSendTest, WritesTheCachesAndTheirWaypointsThatOurLoaderAndGpsBabelR
   if (std::system("gpsbabel -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "GPSBabel is not installed";
   const std::string out = temp.file("babel.csv");
   for (const std::string& path : {result.path, result.waypointsPath}) {
-    const std::string command = "gpsbabel -i gpx -f '" + path + "' -o unicsv -F '" + out + "' 2>'" +
-                                temp.file("babel.err") + "'";
+    const std::string command =
+        "gpsbabel -i gpx -f '" + path + "' -o unicsv -F '" + out + "' 2>'" + temp.file("babel.err") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << readFileBytes(temp.file("babel.err"));
     EXPECT_EQ(readFileBytes(temp.file("babel.err")), "");
     const std::string csv = readFileBytes(out);
@@ -149,10 +149,18 @@ TEST_F(DeviceSendTest, NamesAreFileNamesInTheGpxFolder) {
   const struct {
     const char* name;
     const char* file;
-  } cases[] = {{"kestrava.gpx", "kestrava.gpx"}, {"  Trip  ", "Trip.gpx"},   {"Trip.GPX", "Trip.GPX"},
-               {"weekend.trip", "weekend.trip.gpx"}, {"", ""},               {"   ", ""},
-               {".", ""},                              {"..", ""},             {"../escape.gpx", ""},
-               {"a/b.gpx", ""},                        {"a\\b.gpx", ""},       {"line\nbreak", ""}};
+  } cases[] = {{"kestrava.gpx", "kestrava.gpx"},
+               {"  Trip  ", "Trip.gpx"},
+               {"Trip.GPX", "Trip.GPX"},
+               {"weekend.trip", "weekend.trip.gpx"},
+               {"", ""},
+               {"   ", ""},
+               {".", ""},
+               {"..", ""},
+               {"../escape.gpx", ""},
+               {"a/b.gpx", ""},
+               {"a\\b.gpx", ""},
+               {"line\nbreak", ""}};
   for (const auto& c : cases) EXPECT_EQ(deviceFileName(c.name), c.file) << c.name;
   EXPECT_EQ(companionFileName("kestrava.gpx"), "kestrava-wpts.gpx");
   EXPECT_EQ(companionFileName("Trip.GPX"), "Trip-wpts.GPX");

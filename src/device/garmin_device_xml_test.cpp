@@ -14,8 +14,8 @@ std::string deviceXml(const std::string& gpxEntries, const std::string& prefix =
   const std::string ns = prefix.empty() ? "xmlns" : "xmlns:" + prefix;
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<" + p + "Device " + ns +
                     "=\"http://www.garmin.com/xmlschemas/GarminDevice/v2\">\n";
-  std::string body = model + "<DisplayName>Anna's eTrex</DisplayName><MassStorageMode>" + gpxEntries +
-                     "</MassStorageMode>";
+  std::string body =
+      model + "<DisplayName>Anna's eTrex</DisplayName><MassStorageMode>" + gpxEntries + "</MassStorageMode>";
   if (!prefix.empty()) {
     // Every element of the body in the prefix's namespace.
     std::string prefixed;
@@ -30,9 +30,9 @@ std::string deviceXml(const std::string& gpxEntries, const std::string& prefix =
 
 std::string gpxEntry(const std::string& path, const std::string& direction, const std::string& baseName = "") {
   return "<File><Specification><Identifier>http://www.topografix.com/GPX/1/1</Identifier></Specification>"
-         "<Location><Path>" + path + "</Path>" + (baseName.empty() ? "" : "<BaseName>" + baseName + "</BaseName>") +
-         "<FileExtension>GPX</FileExtension></Location><TransferDirection>" + direction +
-         "</TransferDirection></File>";
+         "<Location><Path>" +
+         path + "</Path>" + (baseName.empty() ? "" : "<BaseName>" + baseName + "</BaseName>") +
+         "<FileExtension>GPX</FileExtension></Location><TransferDirection>" + direction + "</TransferDirection></File>";
 }
 
 std::string dataType(const std::string& name, const std::string& files) {
@@ -40,8 +40,8 @@ std::string dataType(const std::string& name, const std::string& files) {
 }
 
 TEST(GarminDeviceXmlTest, ReadsModelAndGpxInputFolderAsDevicesWriteThem) {
-  const std::string usual = dataType("GPSData", gpxEntry("Garmin/GPX/Current", "OutputFromUnit", "Current") +
-                                                    gpxEntry("Garmin/GPX", "InputOutput"));
+  const std::string usual = dataType(
+      "GPSData", gpxEntry("Garmin/GPX/Current", "OutputFromUnit", "Current") + gpxEntry("Garmin/GPX", "InputOutput"));
   const struct {
     const char* what;
     std::string xml;
@@ -51,8 +51,9 @@ TEST(GarminDeviceXmlTest, ReadsModelAndGpxInputFolderAsDevicesWriteThem) {
       {"default namespace", deviceXml(usual), "eTrex 30", "Garmin/GPX"},
       {"namespace prefix", deviceXml(usual, "g"), "eTrex 30", "Garmin/GPX"},
       {"byte order mark", "\xEF\xBB\xBF" + deviceXml(usual), "eTrex 30", "Garmin/GPX"},
-      {"no namespace at all", "<Device><Model><Description>Oregon 450</Description></Model><MassStorageMode>" +
-                                  usual + "</MassStorageMode></Device>",
+      {"no namespace at all",
+       "<Device><Model><Description>Oregon 450</Description></Model><MassStorageMode>" + usual +
+           "</MassStorageMode></Device>",
        "Oregon 450", "Garmin/GPX"},
       {"input only, other data types first",
        deviceXml(dataType("FitnessHistory", gpxEntry("Garmin/History", "InputOutput")) +

@@ -16,8 +16,8 @@ std::u16string decodeUtf16Le(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size() / 2);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    text +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   // A lone surrogate is no character: the replacement character stands in.
   for (size_t i = 0; i < text.size(); ++i) {
@@ -84,12 +84,18 @@ bool parseTime(std::u16string_view text, DateRecord& time) {
   }
   if (text.size() == 20 && (text[16] != u':' || !digits(text, 17, 2, second))) return false;
   if (text.back() != u'Z' && text.back() != u'z') return false;
-  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59) {
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 59) {
     return false;
   }
-  time = DateRecord{static_cast<uint16_t>(year), static_cast<uint16_t>(month), 0, static_cast<uint16_t>(day),
-                    static_cast<uint16_t>(hour),  static_cast<uint16_t>(minute), static_cast<uint16_t>(second), 0};
+  time = DateRecord{static_cast<uint16_t>(year),
+                    static_cast<uint16_t>(month),
+                    0,
+                    static_cast<uint16_t>(day),
+                    static_cast<uint16_t>(hour),
+                    static_cast<uint16_t>(minute),
+                    static_cast<uint16_t>(second),
+                    0};
   return true;
 }
 

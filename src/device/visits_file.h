@@ -13,10 +13,10 @@
 
 struct GpsVisit {
   std::u16string code;
-  DateRecord utc;           // year to second
-  std::u16string logType;   // as the file spells it
-  std::u16string text;      // line breaks as CR LF
-  int line = 0;             // the line the record starts on, from 1
+  DateRecord utc;          // year to second
+  std::u16string logType;  // as the file spells it
+  std::u16string text;     // line breaks as CR LF
+  int line = 0;            // the line the record starts on, from 1
 };
 
 struct VisitsFile {

@@ -77,16 +77,16 @@ TEST(VisitsFileTest, AnOddByteCountDropsOnlyTheLastByte) {
 TEST(VisitsFileTest, UnreadableRecordsAreNamedByLineAndTheRestIsRead) {
   const std::u16string text =
       u"GC1,2024-06-01T09:15Z,Found it,\"one\"\r\n"
-      u"\r\n"                                            // 2: blank, skipped
-      u"GC2,2024-13-01T09:15Z,Found it,\"bad month\"\r\n"  // 3
-      u"GC3,2024-02-30T09:15Z,Found it,\"no such day\"\r\n"  // 4
-      u"GC4,2024-06-01 09:15,Found it,\"no T, no Z\"\r\n"  // 5
-      u"just some words\r\n"                              // 6
-      u",2024-06-01T09:15Z,Found it,\"no code\"\r\n"     // 7
+      u"\r\n"                                                         // 2: blank, skipped
+      u"GC2,2024-13-01T09:15Z,Found it,\"bad month\"\r\n"             // 3
+      u"GC3,2024-02-30T09:15Z,Found it,\"no such day\"\r\n"           // 4
+      u"GC4,2024-06-01 09:15,Found it,\"no T, no Z\"\r\n"             // 5
+      u"just some words\r\n"                                          // 6
+      u",2024-06-01T09:15Z,Found it,\"no code\"\r\n"                  // 7
       u"GC5,2024-06-01T09:15Z,Found it,\"text\" after the quote\r\n"  // 8
-      u"GC6,2024-06-01T09:15Z,Unattempted,unquoted text\r\n"  // 9: read, an unknown type
+      u"GC6,2024-06-01T09:15Z,Unattempted,unquoted text\r\n"          // 9: read, an unknown type
       u"GC7,2024-06-01T09:15Z,Found it,\"the quote never closes\r\n"  // 10
-      u"GC8,2024-02-29T23:59:59Z,Found it,\"leap day\"\r\n";  // 11
+      u"GC8,2024-02-29T23:59:59Z,Found it,\"leap day\"\r\n";          // 11
   const VisitsFile file = parseVisits(utf16le(text, true));
   EXPECT_EQ(file.unreadableLines, (std::vector<int>{3, 4, 5, 6, 7, 8, 10}));
   ASSERT_EQ(file.visits.size(), 3u);

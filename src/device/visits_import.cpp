@@ -131,13 +131,12 @@ VisitsImportSummary importVisits(const VisitsFile& file, FieldNoteStore& store, 
 }
 
 std::u16string visitsImportMessage(const VisitsImportSummary& summary, const std::string& fileName) {
-  std::u16string text = u"Read " + fileNameToUtf16(fileName) + u":\n" +
-                        plural(summary.newVisits, u"new visit", u"new visits") + u" (" +
-                        plural(summary.notesAdded, u"field note added", u"field notes added") + u", " +
-                        plural(summary.notesChanged, u"field note added to", u"field notes added to") + u")\n" +
-                        plural(summary.alreadyThere, u"visit already there", u"visits already there") + u"\n" +
-                        plural(static_cast<long>(summary.unreadableLines.size()), u"unreadable line",
-                               u"unreadable lines");
+  std::u16string text =
+      u"Read " + fileNameToUtf16(fileName) + u":\n" + plural(summary.newVisits, u"new visit", u"new visits") + u" (" +
+      plural(summary.notesAdded, u"field note added", u"field notes added") + u", " +
+      plural(summary.notesChanged, u"field note added to", u"field notes added to") + u")\n" +
+      plural(summary.alreadyThere, u"visit already there", u"visits already there") + u"\n" +
+      plural(static_cast<long>(summary.unreadableLines.size()), u"unreadable line", u"unreadable lines");
   if (!summary.unreadableLines.empty()) {
     text += u": ";
     for (size_t i = 0; i < summary.unreadableLines.size() && i < kMaxNamedLines; ++i) {
@@ -180,7 +179,8 @@ std::u16string visitsImportRunMessage(const VisitsImportRun& run, const std::str
     case VisitsImportRun::Status::NotSaved:
       return visitsImportMessage(run.summary, std::filesystem::path(path).filename().string()) +
              u"\nThe field notes could not be saved.";
-    case VisitsImportRun::Status::Imported: break;
+    case VisitsImportRun::Status::Imported:
+      break;
   }
   return visitsImportMessage(run.summary, std::filesystem::path(path).filename().string());
 }

@@ -192,8 +192,9 @@ TEST_F(VisitsImportTest, TheVisitsAreRecordedOnlyOnceTheNotesAreSaved) {
 
   run = importVisitsFile(temp.file("missing.txt"), fresh, record, [] { return true; });
   bool isError = false;
-  EXPECT_EQ(visitsImportRunMessage(run, temp.file("missing.txt"), isError),
-            fromUtf8("Cannot read " + temp.file("missing.txt") + ": No such file or directory. No field note was changed."));
+  EXPECT_EQ(
+      visitsImportRunMessage(run, temp.file("missing.txt"), isError),
+      fromUtf8("Cannot read " + temp.file("missing.txt") + ": No such file or directory. No field note was changed."));
   EXPECT_TRUE(isError);
 }
 

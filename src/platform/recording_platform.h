@@ -46,9 +46,7 @@ class RecordingPlatformOf : public PlatformBase {
     return openFileDialog(request);
   }
   // Recorded and answered like the file dialogs.
-  std::optional<std::string> folderDialog(const FileDialogRequest& request) override {
-    return openFileDialog(request);
-  }
+  std::optional<std::string> folderDialog(const FileDialogRequest& request) override { return openFileDialog(request); }
   void openDocument(const std::string& pathOrUrl) override { openedDocuments.push_back(pathOrUrl); }
   void beginWaitCursor() override { ++waitCursorDepth; ++waitCursorShown; }
   void endWaitCursor() override { --waitCursorDepth; }
