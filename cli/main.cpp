@@ -23,6 +23,9 @@ int usageError() {
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
       "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
       "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
+      "       kestrava-cli fieldnotes import FILE|DEVICEDIR [--settings FILE]\n"
+      "       kestrava-cli device list [--settings FILE]\n"
+      "       kestrava-cli device send GPXFILE --device DIR [--name NAME] [--with-waypoints] [--settings FILE]\n"
       "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
       "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
@@ -67,6 +70,7 @@ int run(int argc, char** argv) {
   if (command == "export") return runExport(args);
   if (command == "gsak") return runGsak(args);
   if (command == "fieldnotes") return runFieldNotes(args);
+  if (command == "device") return runDevice(args);
   if (command == "map") return runMap(args);
   return usageError();
 }

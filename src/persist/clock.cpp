@@ -60,4 +60,28 @@ DateRecord localToUtc(const DateRecord& local) {
   return date;
 }
 
+DateRecord utcToLocal(const DateRecord& utc) {
+  if (utc.month < 1 || utc.month > 12 || utc.day < 1) return utc;
+  std::tm fields{};
+  fields.tm_year = utc.year - 1900;
+  fields.tm_mon = utc.month - 1;
+  fields.tm_mday = utc.day;
+  fields.tm_hour = utc.hour;
+  fields.tm_min = utc.minute;
+  fields.tm_sec = utc.second;
+  const std::time_t seconds = timegm(&fields);
+  std::tm local{};
+  if (seconds == static_cast<std::time_t>(-1) || localtime_r(&seconds, &local) == nullptr) return utc;
+  DateRecord date;
+  date.year = static_cast<uint16_t>(local.tm_year + 1900);
+  date.month = static_cast<uint16_t>(local.tm_mon + 1);
+  date.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
+  date.day = static_cast<uint16_t>(local.tm_mday);
+  date.hour = static_cast<uint16_t>(local.tm_hour);
+  date.minute = static_cast<uint16_t>(local.tm_min);
+  date.second = static_cast<uint16_t>(local.tm_sec);
+  date.milliseconds = utc.milliseconds;
+  return date;
+}
+
 void setClockForTesting(std::function<DateRecord()> clock) { testClock() = std::move(clock); }

@@ -13,6 +13,10 @@ DateRecord localNow();
 // local time that a clock change skips or repeats takes the zone's guess.
 // A record that is no date (month 0) comes back unchanged.
 DateRecord localToUtc(const DateRecord& local);
+// The other way: a UTC date and time as the system time zone's local time
+// for that moment (milliseconds kept). A record that is no date (month 0)
+// comes back unchanged.
+DateRecord utcToLocal(const DateRecord& utc);
 
 // Replaces the clock until called again with an empty function.
 void setClockForTesting(std::function<DateRecord()> clock);

@@ -29,6 +29,12 @@ class Platform {
                                   MessageIcon icon, MessageButtons buttons) = 0;
   virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
+  // A folder the user picks (title and initialPath of the request are
+  // used); none where the platform has no such dialog.
+  virtual std::optional<std::string> folderDialog(const FileDialogRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
   // Hands a file or URL to the desktop's default handler (the "open" verb).
   virtual void openDocument(const std::string& pathOrUrl) = 0;
   virtual void beginWaitCursor() = 0;

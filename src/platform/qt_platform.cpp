@@ -92,6 +92,13 @@ std::optional<std::string> QtPlatform::saveFileDialog(const FileDialogRequest& r
   return withDefaultExtension(dialog.selectedFiles().first(), request);
 }
 
+std::optional<std::string> QtPlatform::folderDialog(const FileDialogRequest& request) {
+  const QString chosen = QFileDialog::getExistingDirectory(mainWindow_, toQString(request.title),
+                                                           QString::fromStdString(request.initialPath));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
 void QtPlatform::openDocument(const std::string& pathOrUrl) {
   QString target = QString::fromStdString(pathOrUrl);
   // Callers may quote a path as the shell's "open" verb expects.

@@ -45,6 +45,8 @@ class RecordingPlatformOf : public PlatformBase {
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override {
     return openFileDialog(request);
   }
+  // Recorded and answered like the file dialogs.
+  std::optional<std::string> folderDialog(const FileDialogRequest& request) override { return openFileDialog(request); }
   void openDocument(const std::string& pathOrUrl) override { openedDocuments.push_back(pathOrUrl); }
   void beginWaitCursor() override { ++waitCursorDepth; ++waitCursorShown; }
   void endWaitCursor() override { --waitCursorDepth; }
