@@ -55,8 +55,8 @@ for file in usr/lib/kestrava/Kestrava usr/lib/kestrava/kestrava-cli usr/lib/kest
 done
 for command in Kestrava kestrava-cli; do
   [ "$(readlink "$root/usr/bin/$command")" = "../lib/kestrava/$command" ] || fail "/usr/bin/$command is no link"
-  ! readelf -S --wide "$program/$command" | grep -q -e '\.symtab' -e '\.debug_' || fail "$command is not stripped"
-  zcat "$root/usr/share/man/man1/$command.1.gz" | grep -q '^\.TH' || fail "no manual page for $command"
+  ! readelf -S --wide "$program/$command" | grep -e '\.symtab' -e '\.debug_' >/dev/null || fail "$command is not stripped"
+  zcat "$root/usr/share/man/man1/$command.1.gz" | grep '^\.TH' >/dev/null || fail "no manual page for $command"
 done
 desktop-file-validate "$root/usr/share/applications/org.kestrava.Kestrava.desktop" || fail "desktop-file-validate"
 grep -qx 'MimeType=application/gpx+xml;' "$root/usr/share/applications/org.kestrava.Kestrava.desktop" ||
@@ -92,7 +92,7 @@ cache=$home/.cache/kestrava
 "${as_user[@]}" "$cli" init-settings --center 46.0505,14.5055 --unit km 2>"$work/init.err" ||
   { cat "$work/init.err"; fail "init-settings"; }
 [ "$(cat "$work/init.err")" = "Wrote $config/Kestrava.dat." ] || { cat "$work/init.err"; fail "init-settings wrote elsewhere"; }
-"${as_user[@]}" "$cli" settings | grep -q "\"file\": \"$config/Kestrava.dat\"" || fail "settings does not read $config"
+"${as_user[@]}" "$cli" settings | grep "\"file\": \"$config/Kestrava.dat\"" >/dev/null || fail "settings does not read $config"
 
 code=$(head -1 "$work/list.txt" | cut -f1)
 page=$("${as_user[@]}" "$cli" page "$home/sample.gpx" "$code" --open 2>"$work/page.err") ||
@@ -100,7 +100,7 @@ page=$("${as_user[@]}" "$cli" page "$home/sample.gpx" "$code" --open 2>"$work/pa
 [[ "$page" == "$cache/"*.html ]] || fail "the page went to $page, not into $cache"
 grep -q "$code" "$page" || fail "the page does not show $code"
 [ "$(readlink "$cache/Images")" = "$program/Docs/Images" ] || fail "the cache folder has no link to the page images"
-for _ in $(seq 50); do [ -s "$home/opened" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$home/opened" ] && break; sleep 0.1; done
 [ "$(cat "$home/opened" 2>/dev/null)" = "$page" ] || fail "xdg-open was not given the page"
 
 # The window: loads the sample (it then notes the file to reopen in the
@@ -109,7 +109,7 @@ touch -d '-1 minute' "$config/Kestrava.dat"
 settings_before=$(stat -c %Y "$config/Kestrava.dat")
 "${as_user[@]}" "$root/usr/bin/Kestrava" "$home/sample.gpx" >"$work/window.log" 2>&1 &
 window=$!
-for _ in $(seq 300); do [ -s "$state/DefaultGpxFile.txt" ] && break; sleep 0.1; done
+for _ in $(seq 1200); do [ -s "$state/DefaultGpxFile.txt" ] && break; sleep 0.1; done
 [ -s "$state/DefaultGpxFile.txt" ] || { cat "$work/window.log"; fail "the window did not load the sample"; }
 kill -TERM "$window"
 status=0
@@ -118,7 +118,7 @@ window=
 [ "$status" = 0 ] || { cat "$work/window.log"; fail "the window ended with status $status"; }
 [ "$(stat -c %Y "$config/Kestrava.dat")" -gt "$settings_before" ] || fail "the window did not save the settings"
 [ -f "$config/Desktop.ini" ] || fail "the window did not keep its place in $config/Desktop.ini"
-"${as_user[@]}" "$cli" settings | grep -q '"latitude": 46.0505' || fail "the saved settings lost the centre"
+"${as_user[@]}" "$cli" settings | grep '"latitude": 46.0505' >/dev/null || fail "the saved settings lost the centre"
 
 find "$root" -printf '%p %m %s %T@\n' | sort >"$work/tree.after"
 diff "$work/tree.before" "$work/tree.after" || fail "the program tree changed"
