@@ -7,6 +7,7 @@
 
 #include "cachedb/cache_database.h"
 #include "cachedb/gpx_text.h"
+#include "persist/text_util.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ size_t endRowIndex(const std::string& context, const std::string& element, const
 // where its rows sit so that later runs only retarget them.
 
 template <class Record>
-using MemberTarget = std::variant<std::u16string Record::*, LogText Record::*, double Record::*, int32_t Record::*,
-                                  DateRecord Record::*, bool Record::*>;
+using MemberTarget = std::variant<std::u16string Record::*, LogText Record::*, std::string Record::*,
+                                  double Record::*, int32_t Record::*, DateRecord Record::*, bool Record::*>;
 
 enum class RowKind { Attribute, End };
 
@@ -245,12 +246,16 @@ RowPlan<CacheDatabase, 3> gpxPlan({{
     {A::End, "gpx", "time", "TIME", &CacheDatabase::gpxTime, false},
 }});
 
-RowPlan<Geocache, 23> wptPlan({{
+RowPlan<Geocache, 28> wptPlan({{
     {A::Attribute, "wpt", "lat", "%lf", &Geocache::latitude, false, kLatitudeRange},
     {A::Attribute, "wpt", "lon", "%lf", &Geocache::longitude, false, kLongitudeRange},
     {A::End, "wpt", "time", "TIME", &Geocache::placedDate, false},
     {A::End, "wpt", "name", "%s", &Geocache::code, false},
     {A::End, "wpt", "sym", "%s", &Geocache::symbol, false},
+    {A::End, "wpt", "cmt", "%s", &Geocache::comment, false},
+    {A::End, "wpt", "type", "%s", &Geocache::gpxType, false},
+    {A::End, "wpt", "url", "%s", &Geocache::url, false},
+    {A::End, "wpt", "urlname", "%s", &Geocache::urlName, false},
     {A::Attribute, "groundspeak:cache", "id", "%ld", &Geocache::cacheId, false},
     {A::Attribute, "groundspeak:cache", "available", "BOOL", &Geocache::available, false},
     {A::Attribute, "groundspeak:cache", "archived", "BOOL", &Geocache::archived, false},
@@ -258,6 +263,7 @@ RowPlan<Geocache, 23> wptPlan({{
     {A::End, "wpt", "desc", "%s", &Geocache::name, false},
     {A::End, "wpt", "groundspeak:placed_by", "%s", &Geocache::placedBy, false},
     {A::End, "wpt", "groundspeak:owner", "%s", &Geocache::owner, false},
+    {A::Attribute, "groundspeak:owner", "id", "%ld", &Geocache::ownerId, false},
     {A::End, "wpt", "groundspeak:type", "%s", &Geocache::type, false},
     {A::End, "wpt", "groundspeak:container", "%s", &Geocache::container, false},
     {A::End, "wpt", "groundspeak:difficulty", "%lf", &Geocache::difficulty, false},
@@ -465,6 +471,12 @@ bool GpxElementMap::apply(GpxConversion kind, const GpxTarget& target, const cha
         gpx::assignUtf8(**field, text, length, wellFormed);
       } else if (auto* logText = std::get_if<LogText*>(&target); logText != nullptr && *logText != nullptr) {
         gpx::assignUtf8(**logText, text, length, wellFormed);
+      } else if (auto* bytes = std::get_if<std::string*>(&target); bytes != nullptr && *bytes != nullptr) {
+        if (wellFormed) {
+          (*bytes)->assign(text, length);
+        } else {
+          (*bytes)->assign(toUtf8(fromUtf8(std::string_view(text, length))));
+        }
       }
       return false;
     case GpxConversion::Double:

@@ -23,8 +23,9 @@ class LogText;
 enum class GpxConversion { None, String, Double, Integer, Time, Bool };
 
 // A row's target field; monostate while the row is cleared.
-using GpxTarget =
-    std::variant<std::monostate, std::u16string*, LogText*, double*, int32_t*, DateRecord*, bool*>;
+// A std::string target keeps the UTF-8 bytes as read.
+using GpxTarget = std::variant<std::monostate, std::u16string*, LogText*, std::string*, double*, int32_t*,
+                               DateRecord*, bool*>;
 
 using GpxStartAction = void (*)(CacheDatabase& database);
 

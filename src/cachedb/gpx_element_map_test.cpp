@@ -52,7 +52,11 @@ TEST(GpxConversionTest, ConversionsSetOrKeepTheirTargets) {
       {"%i", "12.9", "12"},
       {"%ld", "x1", "7"},
       {"%ld", "99999999999", "2147483647"},
-      {"TIME", "2004-01-15T08:30:00Z", "2004-1-0-15-0-0-0-0"},
+      {"TIME", "2004-01-15T08:30:00Z", "2004-1-0-15-8-30-0-0"},
+      {"TIME", "2004-01-15T08:30:05.5Z", "2004-1-0-15-8-30-5-500"},
+      {"TIME", "2004-01-15T08:30:00", "2004-1-0-15-0-0-0-0"},
+      {"TIME", "2004-01-15T08:30:00-07:00", "2004-1-0-15-0-0-0-0"},
+      {"TIME", "2004-01-15T25:30:00Z", "2004-1-0-15-0-0-0-0"},
       {"TIME", "2004-01", "2004-1-0-0-0-0-0-0"},
       {"TIME", "yesterday", "0-0-0-0-0-0-0-0"},
       {"BOOL", "True", "1"},
@@ -153,7 +157,8 @@ TEST_F(LoaderTest, TablesHoldTheirRowsInRegistrationOrder) {
   EXPECT_EQ(attributes, (std::vector<std::string>{
                             "gpx/version %lf", "gpx/creator %s", "wpt/lat %lf", "wpt/lon %lf",
                             "groundspeak:cache/id %ld", "groundspeak:cache/available BOOL",
-                            "groundspeak:cache/archived BOOL", "groundspeak:short_description/html BOOL",
+                            "groundspeak:cache/archived BOOL", "groundspeak:owner/id %ld",
+                            "groundspeak:short_description/html BOOL",
                             "groundspeak:long_description/html BOOL", "groundspeak:log/id %ld",
                             "groundspeak:text/encoded BOOL", "groundspeak:log_wpt/lat %lf",
                             "groundspeak:log_wpt/lon %lf", "groundspeak:travelbug/id %ld",
@@ -164,7 +169,8 @@ TEST_F(LoaderTest, TablesHoldTheirRowsInRegistrationOrder) {
     ends.push_back(row.context + "/" + row.element + " " + row.conversion + (row.store ? " store" : ""));
   }
   EXPECT_EQ(ends, (std::vector<std::string>{
-                      "gpx/time TIME", "wpt/time TIME", "wpt/name %s", "wpt/sym %s", "wpt/groundspeak:name %s",
+                      "gpx/time TIME", "wpt/time TIME", "wpt/name %s", "wpt/sym %s", "wpt/cmt %s", "wpt/type %s",
+                      "wpt/url %s", "wpt/urlname %s", "wpt/groundspeak:name %s",
                       "wpt/desc %s", "wpt/groundspeak:placed_by %s", "wpt/groundspeak:owner %s",
                       "wpt/groundspeak:type %s", "wpt/groundspeak:container %s", "wpt/groundspeak:difficulty %lf",
                       "wpt/groundspeak:terrain %lf", "wpt/groundspeak:country %s", "wpt/groundspeak:state %s",
