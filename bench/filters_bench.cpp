@@ -72,7 +72,7 @@ std::unique_ptr<Fixture> makeFixture(size_t cacheCount) {
   auto* bearing = static_cast<BearingDistanceFilter*>(filters.FindById(kBearingDistanceFilterId));
   bearing->setMaxDistance(550.0);
   bearing->sectors()[4]->shown = false;
-  auto* attributes = static_cast<CacheListsFilter*>(filters.FindById(kCacheAttributesFilterId));
+  auto* attributes = static_cast<CacheListsFilter*>(filters.FindById(kCacheListsFilterId));
   attributes->hideFound = true;
   attributes->hideUnavailable = true;
   for (int32_t id : {kStatesFilterId, kCountriesFilterId}) {

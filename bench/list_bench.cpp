@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "filters/cache_lists_filter.h"
 #include "personal/my_cache_list.h"
 #include "personal/my_travel_bug_list.h"
@@ -62,48 +62,48 @@ void fillDatabase(CacheDatabase& database) {
 }
 
 // 5,000 notes, 1,000 ignored ids, 500 own caches and 100 travel bugs.
-void fillUserState(CacheListModel& model) {
-  for (int i = 0; i < 5000; ++i) model.fieldNotes().Set(codeOf(i * 20), u"Found it after a short search. TFTC!", i % 4);
+void fillUserState(CacheListSession& session) {
+  for (int i = 0; i < 5000; ++i) session.fieldNotes().Set(codeOf(i * 20), u"Found it after a short search. TFTC!", i % 4);
   for (int i = 0; i < 1000; ++i) {
     Geocache stand;
     stand.cacheId = 100000 + i * 97;
-    model.cacheListsFilter()->Ignore(stand);
+    session.cacheListsFilter()->Ignore(stand);
   }
   for (int i = 0; i < 500; ++i) {
-    Geocache* own = model.myCaches().CreateCache(u"Kestrel");
+    Geocache* own = session.myCaches().CreateCache(u"Kestrel");
     own->code = codeOf(i);
     auto waypoint = std::make_unique<Waypoint>();
     waypoint->name = u"Parking";
     own->waypoints->Append(std::move(waypoint));
   }
   for (int i = 0; i < 100; ++i) {
-    MyTravelBug* bug = model.travelBugs().FindOrAdd(i + 1, u"My Bug");
+    MyTravelBug* bug = session.travelBugs().FindOrAdd(i + 1, u"My Bug");
     bug->reference = u"TB" + codeOf(i * 50).substr(2);
     bug->location = (i % 2 == 0) ? std::u16string(u"Inventory") : codeOf(i * 37);
   }
-  model.userAlias = u"Kestrel";
-  model.autoReloadLastFile = false;
-  model.centre.set(47.5, -122.05);
+  session.userAlias = u"Kestrel";
+  session.autoReloadLastFile = false;
+  session.centre.set(47.5, -122.05);
 }
 
-CacheListModel::Options benchOptions() {
-  CacheListModel::Options options;
+CacheListSession::Options benchOptions() {
+  CacheListSession::Options options;
   options.settingsPath = (std::filesystem::temp_directory_path() / "kestrava-list-bench.dat").string();
   return options;
 }
 
 void BM_LoadSequenceAfterParsing(benchmark::State& state) {
   RecordingPlatform platform;
-  CacheListModel model(platform, benchOptions());
-  fillUserState(model);
+  CacheListSession session(platform, benchOptions());
+  fillUserState(session);
   for (auto _ : state) {
     state.PauseTiming();
-    fillDatabase(model.database());
+    fillDatabase(session.database());
     state.ResumeTiming();
-    model.applyLoadedFile("bench.gpx");
-    benchmark::DoNotOptimize(model.rows().data());
+    session.applyLoadedFile("bench.gpx");
+    benchmark::DoNotOptimize(session.rows().data());
   }
-  state.counters["rows"] = static_cast<double>(model.rows().size());
+  state.counters["rows"] = static_cast<double>(session.rows().size());
 }
 BENCHMARK(BM_LoadSequenceAfterParsing)->Unit(benchmark::kMillisecond);
 
@@ -111,13 +111,13 @@ void BM_HeaderTapSort(benchmark::State& state) {
   static const char16_t* const kHeaders[] = {u"Name", u"Waypoint", u"Owner", u"Last Found", u"Dist.", u"Bearing"};
   const char16_t* header = kHeaders[state.range(0)];
   RecordingPlatform platform;
-  CacheListModel model(platform, benchOptions());
-  fillUserState(model);
-  fillDatabase(model.database());
-  model.applyLoadedFile("bench.gpx");
+  CacheListSession session(platform, benchOptions());
+  fillUserState(session);
+  fillDatabase(session.database());
+  session.applyLoadedFile("bench.gpx");
   for (auto _ : state) {
-    model.sortByColumnHeader(header);
-    benchmark::DoNotOptimize(model.rows().data());
+    session.sortByColumnHeader(header);
+    benchmark::DoNotOptimize(session.rows().data());
   }
   state.SetLabel(std::string(header, header + std::char_traits<char16_t>::length(header)));
 }
@@ -125,36 +125,36 @@ BENCHMARK(BM_HeaderTapSort)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_FillList(benchmark::State& state) {
   RecordingPlatform platform;
-  CacheListModel model(platform, benchOptions());
-  fillUserState(model);
-  fillDatabase(model.database());
-  model.applyLoadedFile("bench.gpx");
+  CacheListSession session(platform, benchOptions());
+  fillUserState(session);
+  fillDatabase(session.database());
+  session.applyLoadedFile("bench.gpx");
   for (auto _ : state) {
-    model.refresh(false);
-    benchmark::DoNotOptimize(model.rows().data());
+    session.refresh(false);
+    benchmark::DoNotOptimize(session.rows().data());
   }
 }
 BENCHMARK(BM_FillList)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsWrite(benchmark::State& state) {
   RecordingPlatform platform;
-  CacheListModel model(platform, benchOptions());
-  fillUserState(model);
-  for (auto _ : state) benchmark::DoNotOptimize(model.saveSettings());
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(model.settingsPath()));
+  CacheListSession session(platform, benchOptions());
+  fillUserState(session);
+  for (auto _ : state) benchmark::DoNotOptimize(session.saveSettings());
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(session.settingsPath()));
 }
 BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMillisecond);
 
 void BM_SettingsRead(benchmark::State& state) {
   RecordingPlatform platform;
   {
-    CacheListModel writer(platform, benchOptions());
+    CacheListSession writer(platform, benchOptions());
     fillUserState(writer);
     writer.saveSettings();
   }
   for (auto _ : state) {
-    CacheListModel model(platform, benchOptions());
-    benchmark::DoNotOptimize(model.loadSettings());
+    CacheListSession session(platform, benchOptions());
+    benchmark::DoNotOptimize(session.loadSettings());
   }
 }
 BENCHMARK(BM_SettingsRead)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "export/export_run.h"
 #include "fieldnotes/field_note_store.h"
 #include "filters/rating_filter.h"
@@ -82,65 +82,65 @@ struct Soak {
 
   // One round; false when a step failed.
   bool round() {
-    CacheListModel model(platform);
-    addNotes(model);
+    CacheListSession session(platform);
+    addNotes(session);
     for (const bool lessMemory : {false, true}) {
-      model.database().setStoreLongTexts(lessMemory);
-      if (model.loadGpx(gpx) != CacheDatabase::LoadOk) return fail("the GPX file did not load");
-      if (model.rows().empty()) return fail("the loaded file gave no rows");
+      session.database().setStoreLongTexts(lessMemory);
+      if (session.loadGpx(gpx) != CacheDatabase::LoadOk) return fail("the GPX file did not load");
+      if (session.rows().empty()) return fail("the loaded file gave no rows");
 
-      model.centre.set(47.6, -122.3);
-      model.refresh(true);
-      filter(model);
-      if (!exportEverything(model)) return false;
-      if (!writePages(model)) return false;
+      session.centre.set(47.6, -122.3);
+      session.refresh(true);
+      filter(session);
+      if (!exportEverything(session)) return false;
+      if (!writePages(session)) return false;
     }
-    return settingsRoundTrip(model);
+    return settingsRoundTrip(session);
   }
 
-  void filter(CacheListModel& model) {
-    auto* ratings = dynamic_cast<RatingFilter*>(model.filters().FindById(kRatingsFilterId));
-    auto* search = dynamic_cast<SearchFilter*>(model.filters().FindById(kSearchFilterId));
+  void filter(CacheListSession& session) {
+    auto* ratings = dynamic_cast<RatingFilter*>(session.filters().FindById(kRatingsFilterId));
+    auto* search = dynamic_cast<SearchFilter*>(session.filters().FindById(kSearchFilterId));
     if (ratings) {
       ratings->setDifficultyOn(true);
       ratings->setDifficultyValue(2.0);
       ratings->SetEnabled(true);
     }
-    model.refresh(false);
+    session.refresh(false);
     if (search) {
       search->setText(u"gc1");
       search->SetEnabled(true);
     }
-    model.refresh(false);
+    session.refresh(false);
     if (ratings) ratings->SetEnabled(false);
     if (search) search->SetEnabled(false);
-    model.refresh(false);
+    session.refresh(false);
   }
 
-  bool exportEverything(CacheListModel& model) {
+  bool exportEverything(CacheListSession& session) {
     const std::pair<ExportKind, const char*> kinds[] = {
         {ExportKind::Magellan, "/out.wpt"}, {ExportKind::Loc, "/out.loc"}, {ExportKind::Ostia, "/out.ost"},
         {ExportKind::PushPin, "/out.csv"}};
     for (const auto& [kind, name] : kinds) {
-      const ExportResult result = exportWaypointsTo(kind, model.database(), folder + name);
+      const ExportResult result = exportWaypointsTo(kind, session.database(), folder + name);
       if (result.failed || result.written == 0) return fail(std::string("export failed: ") + name);
     }
-    if (exportGsakNotesTo(model.fieldNotes(), folder + "/notes.txt").failed) return fail("GSAK export failed");
+    if (exportGsakNotesTo(session.fieldNotes(), folder + "/notes.txt").failed) return fail("GSAK export failed");
     return true;
   }
 
-  bool writePages(CacheListModel& model) {
+  bool writePages(CacheListSession& session) {
     CachePageGenerator page;
     page.parseTemplate(
         "<!--BEGINSEG-->###WAYPOINT### ###CACHE_NAME### ###LONG_DESC###<!--ENDSEG-->"
         "<!--BEGINSEG--><li>###LOG_ENTRY###<!--ENDSEG-->");
-    for (size_t i = 0; i < model.rows().size() && i < 50; ++i) {
-      if (!page.writeCachePage(model.database(), *model.rows()[i].cache, folder + "/page.html"))
+    for (size_t i = 0; i < session.rows().size() && i < 50; ++i) {
+      if (!page.writeCachePage(session.database(), *session.rows()[i].cache, folder + "/page.html"))
         return fail("a cache page could not be written");
     }
     CachePageGenerator report;
     report.parseTemplate("<!--BEGINSEG-->h<!--ENDSEG--><!--BEGINSEG-->###WAYPOINT###<!--ENDSEG--><!--BEGINSEG-->f<!--ENDSEG-->");
-    if (!report.writeFieldNotesReport(model.reportOptions(), model.fieldNotes(), model.database(),
+    if (!report.writeFieldNotesReport(session.reportOptions(), session.fieldNotes(), session.database(),
                                       folder + "/report.html"))
       return fail("the report could not be written");
     return true;
@@ -148,19 +148,19 @@ struct Soak {
 
   // Notes on the first caches of the generated file (codes GC10000 and up),
   // so the report and the GSAK notes have them.
-  void addNotes(CacheListModel& model) {
+  void addNotes(CacheListSession& session) {
     for (int i = 0; i < notes; ++i) {
       char code[16];
       std::snprintf(code, sizeof code, "GC%X", 0x10000 + i);
-      model.fieldNotes().Set(fromUtf8(code), u"Found it after a long search.\r\nTFTC, note " + fromUtf8(std::to_string(i)),
+      session.fieldNotes().Set(fromUtf8(code), u"Found it after a long search.\r\nTFTC, note " + fromUtf8(std::to_string(i)),
                              i % 4);
     }
   }
 
-  bool settingsRoundTrip(CacheListModel& model) {
-    if (!model.saveSettings()) return fail("the settings could not be written");
-    CacheListModel reread(platform);
-    if (reread.loadSettings() != CacheListModel::SettingsLoad::Loaded) return fail("the settings did not read back");
+  bool settingsRoundTrip(CacheListSession& session) {
+    if (!session.saveSettings()) return fail("the settings could not be written");
+    CacheListSession reread(platform);
+    if (reread.loadSettings() != CacheListSession::SettingsLoad::Loaded) return fail("the settings did not read back");
     if (static_cast<int>(reread.fieldNotes().size()) != notes) return fail("the notes did not read back whole");
     return true;
   }

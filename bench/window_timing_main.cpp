@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   frame.show();
   CKestravaView& view = *frame.view();
   view.OnInitialUpdate({});  // asks for a file: the scripted dialog chooses none
-  view.model().database().setStoreLongTexts(lessMemory);
+  view.session().database().setStoreLongTexts(lessMemory);
   StallMeter stall;
 
   QElapsedTimer clock;
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 
   // The core's own sort, for comparison with a header tap.
   clock.start();
-  view.model().sortByColumnHeader(u"Name");
+  view.session().sortByColumnHeader(u"Name");
   std::printf("core sort by Name (no view): %lld ms\n", static_cast<long long>(clock.elapsed()));
   view.showRows();
   for (int section = 1; section < view.columnCount(); ++section) {
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   }
 
   // A rating filter that shows about a third of the caches, then all again.
-  if (auto* rating = dynamic_cast<RatingFilter*>(view.model().filters().FindById(kRatingsFilterId))) {
+  if (auto* rating = dynamic_cast<RatingFilter*>(view.session().filters().FindById(kRatingsFilterId))) {
     rating->SetEnabled(true);
     rating->setDifficultyOn(true);
     rating->setDifficultyMode(RatingFilter::AtMost);

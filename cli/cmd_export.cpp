@@ -55,23 +55,23 @@ int runExport(const CliArgs& args) {
   if (const int status = session.loadSettings()) return status;
   // Every description and log goes into the GPX file: they wait in the text
   // store rather than in memory, so a file of any size exports.
-  if (kind == ExportKind::Gpx) session.model().database().setStoreLongTexts(true);
+  if (kind == ExportKind::Gpx) session.list().database().setStoreLongTexts(true);
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 
-  CacheListModel& model = session.model();
+  CacheListSession& list = session.list();
   const auto out = options.values.find("--out");
   if (kind == ExportKind::Gpx) {
     GpxExportOptions gpx;
     gpx.withFieldNotes = !noNotes;
     gpx.withWaypoints = withWaypoints;
-    gpx.finder = model.userAlias;
-    const std::vector<Geocache*> caches = model.listedCaches();
+    gpx.finder = list.userAlias;
+    const std::vector<Geocache*> caches = list.listedCaches();
     return printExportResult(out != options.values.end()
-                                 ? exportGpxTo(caches, model.database(), out->second, gpx)
-                                 : exportGpx(caches, model.database(), model.exportLocations(), gpx));
+                                 ? exportGpxTo(caches, list.database(), out->second, gpx)
+                                 : exportGpx(caches, list.database(), list.exportLocations(), gpx));
   }
   const ExportResult result = out != options.values.end()
-                                  ? exportWaypointsTo(kind, model.database(), out->second, withWaypoints)
-                                  : exportWaypoints(kind, model.database(), model.exportLocations(), withWaypoints);
+                                  ? exportWaypointsTo(kind, list.database(), out->second, withWaypoints)
+                                  : exportWaypoints(kind, list.database(), list.exportLocations(), withWaypoints);
   return printExportResult(result);
 }

@@ -20,13 +20,13 @@ int runFieldNotes(const CliArgs& args) {
   CliSession session(options);
   if (const int status = session.loadSettings()) return status;
 
-  CacheListModel& model = session.model();
+  CacheListSession& list = session.list();
   const bool onlyNew = !all;
   const auto out = options.values.find("--out");
   const ExportResult result =
       out != options.values.end()
-          ? exportFieldNotesFileTo(model.fieldNotes(), out->second, onlyNew, model.exportedFieldNotesPath())
-          : exportFieldNotesFile(model.fieldNotes(), model.exportLocations(), onlyNew,
-                                 model.exportedFieldNotesPath());
+          ? exportFieldNotesFileTo(list.fieldNotes(), out->second, onlyNew, list.exportedFieldNotesPath())
+          : exportFieldNotesFile(list.fieldNotes(), list.exportLocations(), onlyNew,
+                                 list.exportedFieldNotesPath());
   return printExportResult(result);
 }

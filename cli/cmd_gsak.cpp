@@ -15,10 +15,10 @@ int runGsak(const CliArgs& args) {
   CliSession session(options);
   if (const int status = session.loadSettings()) return status;
 
-  CacheListModel& model = session.model();
+  CacheListSession& list = session.list();
   const auto out = options.values.find("--out");
   const ExportResult result = out != options.values.end()
-                                  ? exportGsakNotesTo(model.fieldNotes(), out->second)
-                                  : exportGsakNotes(model.fieldNotes(), model.exportLocations());
+                                  ? exportGsakNotesTo(list.fieldNotes(), out->second)
+                                  : exportGsakNotes(list.fieldNotes(), list.exportLocations());
   return printExportResult(result);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "commands.h"
 #include "platform/recording_platform.h"
 #include "session.h"
@@ -16,20 +16,20 @@ int runInitSettings(const CliArgs& args) {
   if (!parseSessionArgs(args, {}, true, options) || !options.positional.empty()) return usageError();
   if (!options.centerLatitude || !options.centerLongitude) return usageError();
   RecordingPlatform platform;
-  CacheListModel::Options modelOptions;
-  modelOptions.settingsPath = options.settingsPath;
-  CacheListModel model(platform, modelOptions);
+  CacheListSession::Options listOptions;
+  listOptions.settingsPath = options.settingsPath;
+  CacheListSession list(platform, listOptions);
   std::error_code error;
-  if (std::filesystem::exists(model.settingsPath(), error) || error) {
-    std::fprintf(stderr, "A settings file exists at %s; it is left as it is.\n", model.settingsPath().c_str());
+  if (std::filesystem::exists(list.settingsPath(), error) || error) {
+    std::fprintf(stderr, "A settings file exists at %s; it is left as it is.\n", list.settingsPath().c_str());
     return 3;
   }
-  model.centre.set(*options.centerLatitude, *options.centerLongitude);
-  if (options.unitDivisor) model.centre.setUnitDivisor(*options.unitDivisor);
-  if (!model.saveSettings()) {
-    std::fprintf(stderr, "Cannot write the settings file %s.\n", model.settingsPath().c_str());
+  list.centre.set(*options.centerLatitude, *options.centerLongitude);
+  if (options.unitDivisor) list.centre.setUnitDivisor(*options.unitDivisor);
+  if (!list.saveSettings()) {
+    std::fprintf(stderr, "Cannot write the settings file %s.\n", list.settingsPath().c_str());
     return 2;
   }
-  std::fprintf(stderr, "Wrote %s.\n", model.settingsPath().c_str());
+  std::fprintf(stderr, "Wrote %s.\n", list.settingsPath().c_str());
   return 0;
 }

@@ -84,15 +84,15 @@ int runList(const CliArgs& args) {
     // The address App Config keeps beside the settings, unless given.
     const std::string address = gpsdOption != options.values.end()
                                     ? gpsdOption->second
-                                    : loadGpsOptions(gpsOptionsPathBeside(session.model().settingsPath())).gpsdAddress;
-    if (!takeGpsCentre(address, session.model().centre)) return 2;
+                                    : loadGpsOptions(gpsOptionsPathBeside(session.list().settingsPath())).gpsdAddress;
+    if (!takeGpsCentre(address, session.list().centre)) return 2;
   }
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 
   // One write per 64 KB rather than per 4 KB of lines.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   std::string line;
-  for (const ListRow& row : session.model().rows()) {
+  for (const ListRow& row : session.list().rows()) {
     const Geocache& cache = *row.cache;
     line.clear();
     appendField(line, cache.code, true);

@@ -33,7 +33,7 @@ int runPage(const CliArgs& args) {
   if (const int status = session.loadSettings()) return status;
   if (session.loadGpx(gpxPath) != CacheDatabase::LoadOk) return 2;
 
-  CacheDatabase& database = session.model().database();
+  CacheDatabase& database = session.list().database();
   Geocache* cache = nullptr;
   for (const auto& candidate : database.caches) {
     if (candidate->code == code) {

@@ -37,7 +37,7 @@ int runReport(const CliArgs& args) {
   CachePageGenerator generator;
   generator.loadTemplate(templatePath);
   const std::string report =
-      generator.renderFieldNotesReport(session.model().reportOptions(), session.model().database());
+      generator.renderFieldNotesReport(session.list().reportOptions(), session.list().database());
 
   if (outOption == options.values.end()) {
     return std::fwrite(report.data(), 1, report.size(), stdout) == report.size() ? 0 : 2;

@@ -12,26 +12,26 @@ int runSettings(const CliArgs& args) {
   SessionArgs options;
   if (!parseSessionArgs(args, {}, false, options) || !options.positional.empty()) return usageError();
   CliSession session(options);
-  CacheListModel& model = session.model();
+  CacheListSession& list = session.list();
   std::error_code error;
   if (!options.settingsPath.empty() && !std::filesystem::is_regular_file(options.settingsPath, error)) {
     std::fprintf(stderr, "Settings file not found: %s\n", options.settingsPath.c_str());
     return 2;
   }
-  switch (model.loadSettings()) {
-    case CacheListModel::SettingsLoad::Loaded: break;
-    case CacheListModel::SettingsLoad::NoFile:
-      std::fprintf(stderr, "No settings file at %s; these are the defaults.\n", model.settingsPath().c_str());
+  switch (list.loadSettings()) {
+    case CacheListSession::SettingsLoad::Loaded: break;
+    case CacheListSession::SettingsLoad::NoFile:
+      std::fprintf(stderr, "No settings file at %s; these are the defaults.\n", list.settingsPath().c_str());
       break;
-    case CacheListModel::SettingsLoad::Unreadable:
-      std::fprintf(stderr, "The settings file %s cannot be read.\n", model.settingsPath().c_str());
+    case CacheListSession::SettingsLoad::Unreadable:
+      std::fprintf(stderr, "The settings file %s cannot be read.\n", list.settingsPath().c_str());
       return 2;
-    case CacheListModel::SettingsLoad::Corrupt:
+    case CacheListSession::SettingsLoad::Corrupt:
       std::fprintf(stderr, "The settings file %s failed its integrity check (MD5 mismatch).\n",
-                   model.settingsPath().c_str());
+                   list.settingsPath().c_str());
       return 2;
   }
-  const std::string text = settingsJson(model).dump(2) + "\n";
+  const std::string text = settingsJson(list).dump(2) + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

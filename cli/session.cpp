@@ -115,8 +115,8 @@ bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& comma
 
 namespace {
 
-CacheListModel::Options readOnlyOptions(const SessionArgs& args, CliSession::Texts texts) {
-  CacheListModel::Options options;
+CacheListSession::Options readOnlyOptions(const SessionArgs& args, CliSession::Texts texts) {
+  CacheListSession::Options options;
   options.keepLongTexts = texts == CliSession::Texts::All;
   options.writeProgramFiles = false;
   options.settingsPath = args.settingsPath;
@@ -136,7 +136,7 @@ void endProcess(int status) {
   std::_Exit(status);
 }
 
-CliSession::State::State(const SessionArgs& args, Texts texts) : model(platform, readOnlyOptions(args, texts)) {}
+CliSession::State::State(const SessionArgs& args, Texts texts) : list(platform, readOnlyOptions(args, texts)) {}
 
 CliSession::CliSession(const SessionArgs& args, Texts texts)
     : args_(args), state_(std::make_unique<State>(args, texts)) {}
@@ -155,16 +155,16 @@ int CliSession::loadSettings() {
     printLine("Settings file not found: " + args_.settingsPath);
     return 2;
   }
-  settingsLoad_ = state_->model.loadSettings();
-  if (settingsLoad_ == CacheListModel::SettingsLoad::Unreadable) {
-    printLine("The settings file " + state_->model.settingsPath() + " cannot be read; using defaults.");
-  } else if (settingsLoad_ == CacheListModel::SettingsLoad::Corrupt) {
-    printLine("The settings file " + state_->model.settingsPath() + " failed its integrity check; using defaults.");
+  settingsLoad_ = state_->list.loadSettings();
+  if (settingsLoad_ == CacheListSession::SettingsLoad::Unreadable) {
+    printLine("The settings file " + state_->list.settingsPath() + " cannot be read; using defaults.");
+  } else if (settingsLoad_ == CacheListSession::SettingsLoad::Corrupt) {
+    printLine("The settings file " + state_->list.settingsPath() + " failed its integrity check; using defaults.");
   }
   if (args_.centerLatitude && args_.centerLongitude) {
-    state_->model.centre.set(*args_.centerLatitude, *args_.centerLongitude);
+    state_->list.centre.set(*args_.centerLatitude, *args_.centerLongitude);
   }
-  if (args_.unitDivisor) state_->model.centre.setUnitDivisor(*args_.unitDivisor);
+  if (args_.unitDivisor) state_->list.centre.setUnitDivisor(*args_.unitDivisor);
   return 0;
 }
 
@@ -205,14 +205,14 @@ class ProgressLine : public LoadObserver {
 }  // namespace
 
 int CliSession::loadGpx(const std::string& path) {
-  CacheListModel& model = state_->model;
-  if (args_.quiet || !::isatty(STDERR_FILENO)) return model.loadGpx(path);
-  std::unique_ptr<CacheListModel::PendingLoad> load = model.beginLoad(path);
+  CacheListSession& list = state_->list;
+  if (args_.quiet || !::isatty(STDERR_FILENO)) return list.loadGpx(path);
+  std::unique_ptr<CacheListSession::PendingLoad> load = list.beginLoad(path);
   {
     ProgressLine progress;
-    model.runLoad(*load, &progress);
+    list.runLoad(*load, &progress);
   }
-  model.finishLoad(*load);
-  model.reportLoad(*load);
+  list.finishLoad(*load);
+  list.reportLoad(*load);
   return load->result;
 }

@@ -1,10 +1,10 @@
 // The set-up every kestrava-cli command shares: its options, a console
-// Platform, and a CacheListModel that reads the user's settings and loads a
+// Platform, and a CacheListSession that reads the user's settings and loads a
 // GPX file exactly as the list view does, so the tool lists, exports and
 // reports what the program would.
 //
 // The tool never writes the settings file, "DefaultGpxFile.txt" or a ".bad"
-// copy (the model is built with writeProgramFiles = false). Commands must not
+// copy (the list is built with writeProgramFiles = false). Commands must not
 // change the user's saved state either (for instance, never delete notes).
 // The one exception, init-settings, makes a settings file where none exists
 // and never touches one that does.
@@ -16,7 +16,7 @@
 //   CliSession session(options);
 //   if (int status = session.loadSettings()) return status;
 //   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
-//   ... session.model().rows() ...
+//   ... session.list().rows() ...
 #pragma once
 
 #include <map>
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "commands.h"
 #include "platform/platform.h"
 
@@ -98,26 +98,26 @@ class CliSession {
   // exist. A file that cannot be read or fails its digest check reads as
   // defaults with a warning on stderr.
   int loadSettings();
-  // The model's loadGpx; a failure's text has already gone to stderr. A
+  // The list's loadGpx; a failure's text has already gone to stderr. A
   // load that takes a while shows a progress line on stderr when stderr is
   // a terminal and --quiet was not given; files and pipes never get it.
   int loadGpx(const std::string& path);
 
-  CacheListModel& model() { return state_->model; }
+  CacheListSession& list() { return state_->list; }
   ConsolePlatform& platform() { return state_->platform; }
   const SessionArgs& args() const { return args_; }
   // What loadSettings found.
-  CacheListModel::SettingsLoad settingsLoad() const { return settingsLoad_; }
+  CacheListSession::SettingsLoad settingsLoad() const { return settingsLoad_; }
 
  private:
   struct State {
     State(const SessionArgs& args, Texts texts);
     ConsolePlatform platform;
-    CacheListModel model;
+    CacheListSession list;
   };
   static std::vector<std::unique_ptr<State>>& endedSessions();
 
   SessionArgs args_;
   std::unique_ptr<State> state_;
-  CacheListModel::SettingsLoad settingsLoad_ = CacheListModel::SettingsLoad::NoFile;
+  CacheListSession::SettingsLoad settingsLoad_ = CacheListSession::SettingsLoad::NoFile;
 };

@@ -1,6 +1,6 @@
 #include "settings_json.h"
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "export/export_location_list.h"
 #include "filters/bearing_distance_filter.h"
 #include "filters/cache_lists_filter.h"
@@ -144,16 +144,16 @@ json myCacheJson(const Geocache& cache) {
   return result;
 }
 
-json settingsJson(CacheListModel& model) {
+json settingsJson(CacheListSession& list) {
   json result;
-  result["file"] = model.settingsPath();
-  result["settingsVersion"] = model.loadedSettingsVersion;
-  result["center"] = {{"latitude", model.centre.latitude},
-                      {"longitude", model.centre.longitude},
-                      {"unitDivisor", model.centre.unitDivisor()}};
+  result["file"] = list.settingsPath();
+  result["settingsVersion"] = list.loadedSettingsVersion;
+  result["center"] = {{"latitude", list.centre.latitude},
+                      {"longitude", list.centre.longitude},
+                      {"unitDivisor", list.centre.unitDivisor()}};
 
   json notes = json::array();
-  for (const auto& [code, note] : model.fieldNotes().notes()) {
+  for (const auto& [code, note] : list.fieldNotes().notes()) {
     json entry = fieldNoteJson(*note);
     entry["code"] = text(code);
     notes.push_back(std::move(entry));
@@ -161,7 +161,7 @@ json settingsJson(CacheListModel& model) {
   result["fieldNotes"] = std::move(notes);
 
   json travelBugs = json::array();
-  for (const auto& bug : model.travelBugs()) {
+  for (const auto& bug : list.travelBugs()) {
     travelBugs.push_back({{"id", bug->id},
                           {"reference", text(bug->reference)},
                           {"name", text(bug->name)},
@@ -171,13 +171,13 @@ json settingsJson(CacheListModel& model) {
   result["travelBugs"] = std::move(travelBugs);
 
   json filters = json::array();
-  for (size_t i = 0; i < model.filters().size(); ++i) filters.push_back(filterJson(*model.filters().at(i)));
+  for (size_t i = 0; i < list.filters().size(); ++i) filters.push_back(filterJson(*list.filters().at(i)));
   result["filters"] = std::move(filters);
 
-  result["database"] = {{"storeLongTexts", model.database().storeLongTexts()}};
+  result["database"] = {{"storeLongTexts", list.database().storeLongTexts()}};
 
   json columns = json::array();
-  for (const ListColumn& column : model.columns) {
+  for (const ListColumn& column : list.columns) {
     columns.push_back({{"columnId", column.columnId},
                        {"header", text(column.header)},
                        {"width", column.width},
@@ -186,9 +186,9 @@ json settingsJson(CacheListModel& model) {
                        {"isTextColumn", column.isTextColumn}});
   }
   result["columns"] = std::move(columns);
-  result["userAlias"] = text(model.userAlias);
+  result["userAlias"] = text(list.userAlias);
 
-  const FieldNotesReportOptions& options = model.reportOptions();
+  const FieldNotesReportOptions& options = list.reportOptions();
   result["reportOptions"] = {{"includeFound", options.includeFound},
                              {"includeNotFound", options.includeNotFound},
                              {"includeNotes", options.includeNotes},
@@ -196,14 +196,14 @@ json settingsJson(CacheListModel& model) {
                              {"deleteSelection", options.deleteSelection}};
 
   json myCaches = json::array();
-  for (const auto& cache : model.myCaches()) myCaches.push_back(myCacheJson(*cache));
+  for (const auto& cache : list.myCaches()) myCaches.push_back(myCacheJson(*cache));
   result["myCaches"] = std::move(myCaches);
-  result["bookmarks"] = waypointListJson(model.bookmarks());
+  result["bookmarks"] = waypointListJson(list.bookmarks());
 
   json locations = json::array();
   // The settings file's locations; the others come from Export.ini.
   nlohmann::json keptOutside = nlohmann::json::array();
-  for (const ExportLocation& location : model.exportLocations().locations) {
+  for (const ExportLocation& location : list.exportLocations().locations) {
     if (location.keptOutsideSettings) {
       keptOutside.push_back({{"name", text(location.name)}, {"path", text(location.path)}});
       continue;
@@ -212,10 +212,10 @@ json settingsJson(CacheListModel& model) {
         {{"name", text(location.name)}, {"path", text(location.path)}, {"reserved", text(location.reserved)}});
   }
   result["exportLocations"] = std::move(locations);
-  result["exportOptions"] = {{"file", model.exportOptionsPath()},
+  result["exportOptions"] = {{"file", list.exportOptionsPath()},
                              {"locations", std::move(keptOutside)},
-                             {"gpxWithFieldNotes", model.exportOptions.gpxWithFieldNotes}};
-  result["doubleTapOpensPage"] = model.doubleTapOpensPage;
-  result["autoReloadLastFile"] = model.autoReloadLastFile;
+                             {"gpxWithFieldNotes", list.exportOptions.gpxWithFieldNotes}};
+  result["doubleTapOpensPage"] = list.doubleTapOpensPage;
+  result["autoReloadLastFile"] = list.autoReloadLastFile;
   return result;
 }

@@ -1,4 +1,4 @@
-// The whole saved state of a CacheListModel as JSON, for `kestrava-cli
+// The whole saved state of a CacheListSession as JSON, for `kestrava-cli
 // settings`: every item of the settings file with its fields.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include "persist/date_record.h"
 
 class CacheFilter;
-class CacheListModel;
+class CacheListSession;
 class Geocache;
 struct FieldNote;
 
@@ -17,4 +17,4 @@ nlohmann::ordered_json fieldNoteJson(const FieldNote& note);
 nlohmann::ordered_json filterJson(const CacheFilter& filter);
 // The fields of the user's cache record, with its waypoints and note.
 nlohmann::ordered_json myCacheJson(const Geocache& cache);
-nlohmann::ordered_json settingsJson(CacheListModel& model);
+nlohmann::ordered_json settingsJson(CacheListSession& list);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "platform/recording_platform.h"
 #include "settings_file.h"
 #include "test_support.h"
@@ -24,15 +24,15 @@ std::string settingsPath;
 // Reads the settings file, saves it again and returns what was saved.
 std::string readAndSave(bool digestMatches) {
   RecordingPlatform platform;
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.settingsPath = settingsPath;
-  CacheListModel model(platform, options);
-  const CacheListModel::SettingsLoad result = model.loadSettings();
-  if (digestMatches && result != CacheListModel::SettingsLoad::Loaded) {
+  CacheListSession session(platform, options);
+  const CacheListSession::SettingsLoad result = session.loadSettings();
+  if (digestMatches && result != CacheListSession::SettingsLoad::Loaded) {
     std::fprintf(stderr, "a settings file with a matching digest was not read (%d)\n", static_cast<int>(result));
     std::abort();
   }
-  if (!model.saveSettings()) {
+  if (!session.saveSettings()) {
     std::fprintf(stderr, "the settings read could not be saved\n");
     std::abort();
   }

@@ -1,5 +1,5 @@
 // Writes the seed corpus of fuzz_settings into the folder given: settings
-// files saved by the cache list model (defaults, and every item set), turned
+// files saved by the cache list session (defaults, and every item set), turned
 // into the target's input format, one record value a line. Values holding a
 // line break are written as a raw body instead.
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "export/export_location_list.h"
 #include "filters/cache_lists_filter.h"
 #include "filters/rating_filter.h"
@@ -34,31 +34,31 @@ std::string linesOf(const std::u16string& body) {
   return lines;
 }
 
-void fillEveryItem(CacheListModel& model) {
-  model.centre.set(47.5, -122.25);
-  model.centre.setUnitDivisor(kKilometreDivisor);
-  model.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
-  model.fieldNotes().Set(u"GC7777", u"under the \u00e9rable", FieldNote::Note);
-  MyTravelBug* bug = model.travelBugs().FindOrAdd(1234, u"Kestrel Bug");
+void fillEveryItem(CacheListSession& session) {
+  session.centre.set(47.5, -122.25);
+  session.centre.setUnitDivisor(kKilometreDivisor);
+  session.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
+  session.fieldNotes().Set(u"GC7777", u"under the \u00e9rable", FieldNote::Note);
+  MyTravelBug* bug = session.travelBugs().FindOrAdd(1234, u"Kestrel Bug");
   bug->reference = u"TB9876";
   bug->location = u"GC1002";
   Geocache stand;
   stand.cacheId = 3003;
-  model.cacheListsFilter()->Ignore(stand);
-  model.cacheListsFilter()->hideFound = true;
-  auto* ratings = dynamic_cast<RatingFilter*>(model.filters().FindById(kRatingsFilterId));
+  session.cacheListsFilter()->Ignore(stand);
+  session.cacheListsFilter()->hideFound = true;
+  auto* ratings = dynamic_cast<RatingFilter*>(session.filters().FindById(kRatingsFilterId));
   ratings->SetEnabled(true);
   ratings->setTerrainOn(true);
   ratings->setTerrainValue(3.5);
-  dynamic_cast<SearchFilter*>(model.filters().FindById(kSearchFilterId))->setText(u"rat");
-  dynamic_cast<StringFilter*>(model.filters().FindById(kStatesFilterId))->MergeValues({u"Quebec", u"Ontario"});
-  dynamic_cast<StringFilter*>(model.filters().FindById(kCountriesFilterId))->MergeValues({u"Canada"});
-  model.database().setStoreLongTexts(true);
-  model.columns[model.columnIndexOf(u"Name")].width = 150;
-  model.columns[model.columnIndexOf(u"TB")].visible = false;
-  model.userAlias = u"Kestrel";
-  model.reportOptions().includeNotes = true;
-  Geocache* own = model.myCaches().CreateCache(u"Kestrel");
+  dynamic_cast<SearchFilter*>(session.filters().FindById(kSearchFilterId))->setText(u"rat");
+  dynamic_cast<StringFilter*>(session.filters().FindById(kStatesFilterId))->MergeValues({u"Quebec", u"Ontario"});
+  dynamic_cast<StringFilter*>(session.filters().FindById(kCountriesFilterId))->MergeValues({u"Canada"});
+  session.database().setStoreLongTexts(true);
+  session.columns[session.columnIndexOf(u"Name")].width = 150;
+  session.columns[session.columnIndexOf(u"TB")].visible = false;
+  session.userAlias = u"Kestrel";
+  session.reportOptions().includeNotes = true;
+  Geocache* own = session.myCaches().CreateCache(u"Kestrel");
   own->code = u"GC5555";
   auto waypoint = std::make_unique<Waypoint>();
   waypoint->name = u"Parking";
@@ -68,9 +68,9 @@ void fillEveryItem(CacheListModel& model) {
   bookmark->name = u"Home";
   bookmark->comment = u"front door";
   bookmark->longitude = -122.5;
-  model.bookmarks().Append(std::move(bookmark));
-  model.exportLocations().Find(kGsakLocationName)->path = u"/media/card/notes.txt";
-  model.doubleTapOpensPage = true;
+  session.bookmarks().Append(std::move(bookmark));
+  session.exportLocations().Find(kGsakLocationName)->path = u"/media/card/notes.txt";
+  session.doubleTapOpensPage = true;
 }
 
 void writeSeed(const std::string& folder, const std::string& name, const std::u16string& body) {
@@ -95,17 +95,17 @@ int main(int argc, char** argv) {
   }
   ProgramFolder folder;
   RecordingPlatform platform;
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.settingsPath = folder.file("/Kestrava.dat");
   {
-    CacheListModel model(platform, options);
-    model.saveSettings();
+    CacheListSession session(platform, options);
+    session.saveSettings();
     writeSeed(argv[1], "defaults", settingsfuzz::bodyOfFile(readFileBytes(options.settingsPath)));
   }
   {
-    CacheListModel model(platform, options);
-    fillEveryItem(model);
-    model.saveSettings();
+    CacheListSession session(platform, options);
+    fillEveryItem(session);
+    session.saveSettings();
     const std::u16string body = settingsfuzz::bodyOfFile(readFileBytes(options.settingsPath));
     writeSeed(argv[1], "every-item", body);
     // The same records as a raw body, for the record framing itself.

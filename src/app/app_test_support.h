@@ -110,7 +110,7 @@ class WindowTest : public ::testing::Test {
     for (int i = 0; i < view.rowCount(); ++i) texts << view.cellText(i, section);
     return texts;
   }
-  static int section(CKestravaView& view, int columnId) { return view.model().visibleColumnPosition(columnId); }
+  static int section(CKestravaView& view, int columnId) { return view.session().visibleColumnPosition(columnId); }
   // A point on the row's "Waypoint" cell, in viewport coordinates.
   static QPoint rowPoint(CKestravaView& view, int row) {
     QRect rect = view.rowRect(row);

@@ -3,27 +3,27 @@
 #include <QIcon>
 
 #include "app/image_strips.h"
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "cachelist/list_status.h"
 #include "platform/qt_platform.h"
 
-CacheTableModel::CacheTableModel(CacheListModel& list, QObject* parent)
+CCacheTableModel::CCacheTableModel(CacheListSession& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list), shown_(list.visibleColumns()) {}
 
-int CacheTableModel::rowCount(const QModelIndex& parent) const {
+int CCacheTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(list_.rows().size());
 }
 
-int CacheTableModel::columnCount(const QModelIndex& parent) const {
+int CCacheTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int CacheTableModel::columnIndexAt(int section) const {
+int CCacheTableModel::columnIndexAt(int section) const {
   if (section < 0 || static_cast<size_t>(section) >= shown_.size()) return -1;
   return static_cast<int>(shown_[static_cast<size_t>(section)]);
 }
 
-QVariant CacheTableModel::data(const QModelIndex& index, int role) const {
+QVariant CCacheTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(list_.rows().size())) return {};
   const int column = columnIndexAt(index.column());
   if (column < 0 || static_cast<size_t>(column) >= list_.columns.size()) return {};
@@ -43,7 +43,7 @@ QVariant CacheTableModel::data(const QModelIndex& index, int role) const {
   return role == Qt::DisplayRole ? QVariant(toQString(cell.text)) : QVariant();
 }
 
-QVariant CacheTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant CCacheTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   const int column = columnIndexAt(section);
   if (column < 0 || static_cast<size_t>(column) >= list_.columns.size()) return {};
@@ -54,30 +54,30 @@ QVariant CacheTableModel::headerData(int section, Qt::Orientation orientation, i
   return caption;
 }
 
-void CacheTableModel::beginRefill() { beginResetModel(); }
+void CCacheTableModel::beginRefill() { beginResetModel(); }
 
-void CacheTableModel::endRefill() {
+void CCacheTableModel::endRefill() {
   shown_ = list_.visibleColumns();
   endResetModel();
 }
 
-void CacheTableModel::beginReorder() { emit layoutAboutToBeChanged(); }
+void CCacheTableModel::beginReorder() { emit layoutAboutToBeChanged(); }
 
-void CacheTableModel::endReorder() { emit layoutChanged(); }
+void CCacheTableModel::endReorder() { emit layoutChanged(); }
 
-void CacheTableModel::removeListRow(int row) {
+void CCacheTableModel::removeListRow(int row) {
   if (row < 0 || row >= rowCount()) return;
   beginRemoveRows(QModelIndex(), row, row);
   list_.removeRow(static_cast<size_t>(row));
   endRemoveRows();
 }
 
-void CacheTableModel::rowChanged(int row) {
+void CCacheTableModel::rowChanged(int row) {
   if (row < 0 || row >= rowCount() || shown_.empty()) return;
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-void CacheTableModel::allRowsChanged() {
+void CCacheTableModel::allRowsChanged() {
   if (rowCount() == 0 || shown_.empty()) return;
   emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }

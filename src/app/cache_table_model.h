@@ -1,17 +1,17 @@
 // The cache list's rows for the Qt list view: one row per row of the
-// CacheListModel, one column per shown column. A cell is formatted only when
+// CacheListSession, one column per shown column. A cell is formatted only when
 // the view draws it, through the same cell function the command-line tool
 // uses, so window and tool show the same texts and nothing is copied per
-// row. The list's owner changes the rows through the CacheListModel and
+// row. The list's owner changes the rows through the CacheListSession and
 // tells this model what changed, so the view redraws only that.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <vector>
 
-class CacheListModel;
+class CacheListSession;
 
-class CacheTableModel : public QAbstractTableModel {
+class CCacheTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
@@ -20,7 +20,7 @@ class CacheTableModel : public QAbstractTableModel {
   // The data of an image cell: its index in the list's icon strip.
   static constexpr int kImageRole = Qt::UserRole + 1;
 
-  explicit CacheTableModel(CacheListModel& list, QObject* parent = nullptr);
+  explicit CCacheTableModel(CacheListSession& list, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,6 +45,6 @@ class CacheTableModel : public QAbstractTableModel {
   void allRowsChanged();
 
  private:
-  CacheListModel& list_;
+  CacheListSession& list_;
   std::vector<size_t> shown_;  // indexes into the list's columns
 };

@@ -40,10 +40,10 @@ CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaView& view)
 }
 
 void CFrameStatus::update() {
-  const ListStatus status = listStatus(view_.model());
+  const ListStatus status = listStatus(view_.session());
   caches_->setText(toQString(status.caches));
   file_->setText(toQString(status.file));
-  file_->setToolTip(QString::fromStdString(view_.model().gpxPath));
+  file_->setToolTip(QString::fromStdString(view_.session().gpxPath));
   unit_->setText(toQString(status.unit));
   filters_->setText(toQString(status.filters));
   frame_.setWindowTitle(toQString(status.title));

@@ -100,8 +100,8 @@ class LoadWatch : public LoadObserver {
 };
 
 // The window draws each cell when it shows it: rows carry no cells.
-CacheListModel::Options windowOptions() {
-  CacheListModel::Options options;
+CacheListSession::Options windowOptions() {
+  CacheListSession::Options options;
   options.buildCells = false;
   return options;
 }
@@ -133,8 +133,8 @@ bool touchScreenPresent() {
 CKestravaView::CKestravaView(QtPlatform& platform, QWidget* parent)
     : QTreeView(parent),
       platform_(platform),
-      model_(platform, windowOptions()),
-      table_(new CacheTableModel(model_, this)),
+      session_(platform, windowOptions()),
+      table_(new CCacheTableModel(session_, this)),
       pageGenerator_(std::make_unique<CachePageGenerator>()),
       filterConfigs_(defaultFilterConfigs()) {
   setModel(table_);
@@ -158,9 +158,9 @@ CKestravaView::CKestravaView(QtPlatform& platform, QWidget* parent)
   // A width the user drags is a setting like any other: the periodic save
   // keeps it. Widths the view sets from the settings change nothing.
   connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
-    const std::vector<size_t> shown = model_.visibleColumns();
+    const std::vector<size_t> shown = session_.visibleColumns();
     if (section < 0 || static_cast<size_t>(section) >= shown.size()) return;
-    ListColumn& column = model_.columns[shown[section]];
+    ListColumn& column = session_.columns[shown[section]];
     if (column.width == width) return;
     column.width = width;
     markDirty();
@@ -184,9 +184,9 @@ CKestravaView::~CKestravaView() { shutdown(); }
 void CKestravaView::publish() {
   if (CKestravaApp* app = CKestravaApp::instance()) {
     app->pageGenerator = pageGenerator_.get();
-    app->filterManager = &model_.filters();
-    app->database = &model_.database();
-    app->travelBugs = &model_.travelBugs();
+    app->filterManager = &session_.filters();
+    app->database = &session_.database();
+    app->travelBugs = &session_.travelBugs();
   }
 }
 
@@ -196,7 +196,7 @@ void CKestravaView::publishSelection() {
 
 void CKestravaView::OnInitialUpdate(const std::string& documentPath) {
   publish();
-  model_.loadSettings();
+  session_.loadSettings();
   {
     QSettings desktop(desktopSettingsPath(), QSettings::IniFormat);
     if (!desktop.contains(kSingleTapOpensKey)) desktop.setValue(kSingleTapOpensKey, touchScreenPresent());
@@ -221,12 +221,12 @@ void CKestravaView::shutdown() {
   if (disposal().joinable()) disposal().join();
   saveTimer_.stop();
   holdTimer_.stop();
-  std::vector<size_t> shown = model_.visibleColumns();
+  std::vector<size_t> shown = session_.visibleColumns();
   for (size_t i = 0; i < shown.size() && static_cast<int>(i) < header()->count(); ++i)
-    model_.columns[shown[i]].width = columnWidth(static_cast<int>(i));
-  model_.saveSettings();
+    session_.columns[shown[i]].width = columnWidth(static_cast<int>(i));
+  session_.saveSettings();
   std::error_code ignored;
-  for (std::string* page : {&model_.cachePagePath, &model_.reportPagePath}) {
+  for (std::string* page : {&session_.cachePagePath, &session_.reportPagePath}) {
     if (!page->empty()) std::filesystem::remove(*page, ignored);
     page->clear();
   }
@@ -234,7 +234,7 @@ void CKestravaView::shutdown() {
   publishSelection();
 }
 
-void CKestravaView::onSaveTimer() { model_.saveSettingsIfDirty(); }
+void CKestravaView::onSaveTimer() { session_.saveSettingsIfDirty(); }
 
 template <typename Change>
 void CKestravaView::refill(Change change) {
@@ -252,9 +252,9 @@ void CKestravaView::refill(Change change) {
 
 void CKestravaView::insertColumns() {
   refill([] {});
-  std::vector<size_t> shown = model_.visibleColumns();
+  std::vector<size_t> shown = session_.visibleColumns();
   for (size_t i = 0; i < shown.size(); ++i)
-    setColumnWidth(static_cast<int>(i), std::max(10, static_cast<int>(model_.columns[shown[i]].width)));
+    setColumnWidth(static_cast<int>(i), std::max(10, static_cast<int>(session_.columns[shown[i]].width)));
   updateSortIndicator();
 }
 
@@ -268,7 +268,7 @@ void CKestravaView::showRows() {
 }
 
 void CKestravaView::reselect() {
-  const int row = model_.rowOf(selectedCache_);
+  const int row = session_.rowOf(selectedCache_);
   if (row >= 0) selectRow(row);
   else clearSelection();
 }
@@ -276,7 +276,7 @@ void CKestravaView::reselect() {
 void CKestravaView::redrawRow(int row) { table_->rowChanged(row); }
 
 void CKestravaView::deleteRow(int row) {
-  if (row < 0 || row >= static_cast<int>(model_.rows().size())) return;
+  if (row < 0 || row >= static_cast<int>(session_.rows().size())) return;
   table_->removeListRow(row);
   if (tappedRow_ == row) tappedRow_ = -1;
   else if (tappedRow_ > row) --tappedRow_;
@@ -295,7 +295,7 @@ QVariant CKestravaView::cellData(int row, int section, int role) const {
 }
 QRect CKestravaView::rowRect(int row) const { return visualRect(table_->index(row, 0)); }
 Geocache* CKestravaView::cacheAt(int row) const {
-  return row >= 0 && row < static_cast<int>(model_.rows().size()) ? model_.rows()[static_cast<size_t>(row)].cache
+  return row >= 0 && row < static_cast<int>(session_.rows().size()) ? session_.rows()[static_cast<size_t>(row)].cache
                                                                    : nullptr;
 }
 
@@ -308,9 +308,9 @@ void CKestravaView::clearSelectedCache() {
 
 void CKestravaView::updateSortIndicator() {
   int section = -1;
-  if (model_.sortColumn >= 0 && model_.sortColumn < static_cast<int>(model_.columns.size())) {
-    const ListColumn& column = model_.columns[model_.sortColumn];
-    section = model_.visibleColumnPosition(column.columnId);
+  if (session_.sortColumn >= 0 && session_.sortColumn < static_cast<int>(session_.columns.size())) {
+    const ListColumn& column = session_.columns[session_.sortColumn];
+    section = session_.visibleColumnPosition(column.columnId);
     if (section >= 0)
       header()->setSortIndicator(section, column.sortDirection > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
   }
@@ -321,7 +321,7 @@ void CKestravaView::loadGpx(const std::string& path) {
   if (loadRunning_ || shutDown_) return;
   // The last load's leftovers are gone before the loader runs again.
   if (disposal().joinable()) disposal().join();
-  std::unique_ptr<CacheListModel::PendingLoad> load = model_.beginLoad(path);
+  std::unique_ptr<CacheListSession::PendingLoad> load = session_.beginLoad(path);
   loadRunning_ = true;
   cancelRequested_ = false;
   emit loadRunningChanged(true);
@@ -331,7 +331,7 @@ void CKestravaView::loadGpx(const std::string& path) {
   QEventLoop loop;
   std::atomic<bool> done{false};
   std::thread worker([this, &load, &watch, &done, &loop] {
-    model_.runLoad(*load, &watch);
+    session_.runLoad(*load, &watch);
     done = true;
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
@@ -356,24 +356,24 @@ void CKestravaView::loadGpx(const std::string& path) {
   emit loadRunningChanged(false);
 
   if (cancelRequested_ || load->result == CacheDatabase::LoadCancelled) {
-    model_.cancelLoad(*load);
+    session_.cancelLoad(*load);
   } else if (load->result == CacheDatabase::LoadOk) {
     // The old database goes: nothing may point into it any more.
     selectedCache_ = nullptr;
     tappedRow_ = -1;
     publishSelection();
-    refill([this, &load] { model_.finishLoad(*load); });
+    refill([this, &load] { session_.finishLoad(*load); });
     publish();
     updateSortIndicator();
-    model_.reportEmptyList();
+    session_.reportEmptyList();
   } else {
-    model_.reportLoad(*load);
+    session_.reportLoad(*load);
   }
   // Hundreds of thousands of records take a second to free: not here. The
   // replaced database is no longer the active one, so freeing it touches
   // nothing another thread uses.
   if (load->database && CacheDatabase::activeDatabase() == load->database.get())
-    CacheDatabase::setActiveDatabase(&model_.database());
+    CacheDatabase::setActiveDatabase(&session_.database());
   if (disposal().joinable()) disposal().join();
   if (shutDown_) {
     // The window is closing: no thread is started after its shutdown.
@@ -393,7 +393,7 @@ void CKestravaView::chooseAndLoadGpx() {
   request.defaultExtension = u"gpx";
   request.filterName = u"GPX Files";
   request.pattern = u"*.gpx";
-  if (!model_.gpxPath.empty()) request.initialPath = std::filesystem::path(model_.gpxPath).parent_path().string();
+  if (!session_.gpxPath.empty()) request.initialPath = std::filesystem::path(session_.gpxPath).parent_path().string();
   std::optional<std::string> path = platform_.openFileDialog(request);
   if (path) loadGpx(*path);
 }
@@ -402,15 +402,15 @@ void CKestravaView::refresh(bool updateDistancesToo) {
   refill([this, updateDistancesToo] {
     if (updateDistancesToo) {
       WaitCursor wait(platform_);
-      updateDistances(model_.database(), model_.centre);
+      updateDistances(session_.database(), session_.centre);
     }
-    model_.fillRows();
-    model_.sortByDistance();
+    session_.fillRows();
+    session_.sortByDistance();
   });
   tappedRow_ = -1;
   updateSortIndicator();
   reselect();
-  model_.reportEmptyList();
+  session_.reportEmptyList();
   emit commandStateChanged();
 }
 
@@ -422,12 +422,12 @@ void CKestravaView::setSingleTapOpens(bool on) {
   desktop.setValue(kSingleTapOpensKey, on);
 }
 
-bool CKestravaView::doubleClickOpens() const { return !singleTapOpens_ || model_.doubleTapOpensPage; }
+bool CKestravaView::doubleClickOpens() const { return !singleTapOpens_ || session_.doubleTapOpensPage; }
 
 void CKestravaView::openCachePage() {
   if (!selectedCache_) return;
   WaitCursor wait(platform_);
-  publishCachePage(platform_, *pageGenerator_, model_.database(), *selectedCache_, model_.cachePagePath);
+  publishCachePage(platform_, *pageGenerator_, session_.database(), *selectedCache_, session_.cachePagePath);
 }
 
 // --- taps ---
@@ -476,7 +476,7 @@ void CKestravaView::tapAndHold() {
   add(kCmdCacheFieldNotes);
   add(kCmdSetAsCenter);
   // Only a cache that has additional waypoints offers them.
-  if (!model_.database().additionalWaypointsOf(*selectedCache_).empty()) add(kCmdAdditionalWaypoints);
+  if (!session_.database().additionalWaypointsOf(*selectedCache_).empty()) add(kCmdAdditionalWaypoints);
   menu.addSeparator();
   add(kCmdIgnoreCache);
   add(kCmdIgnoreOwner);
@@ -493,12 +493,12 @@ void CKestravaView::tapAndHold() {
 
 void CKestravaView::headerTap(int section) {
   const int column = table_->columnIndexAt(section);
-  if (loadRunning_ || column < 0 || static_cast<size_t>(column) >= model_.columns.size()) return;
+  if (loadRunning_ || column < 0 || static_cast<size_t>(column) >= session_.columns.size()) return;
   // The column is found by its stored caption, as the shown one may carry
   // the distance unit.
-  const std::u16string caption = model_.columns[static_cast<size_t>(column)].header.substr(0, 100);
+  const std::u16string caption = session_.columns[static_cast<size_t>(column)].header.substr(0, 100);
   table_->beginReorder();
-  const bool sorted = model_.sortByColumnHeader(caption);
+  const bool sorted = session_.sortByColumnHeader(caption);
   table_->endReorder();
   if (!sorted) return;
   tappedRow_ = -1;
@@ -611,7 +611,7 @@ bool CKestravaView::isCommandEnabled(int id) {
   // A load reads the notes, lists, filters and centre on its thread, and its
   // database is not the list's yet: only what reaches none of them runs.
   if (loadRunning_ && id != kCmdExit && id != kCmdAbout && id != kCmdHelp) return false;
-  if (id == kCmdActiveFilters && model_.filters().CountEnabled() <= 0) return false;
+  if (id == kCmdActiveFilters && session_.filters().CountEnabled() <= 0) return false;
   auto handler = handlers_.find(id);
   return handler != handlers_.end() && handler->second;
 }
@@ -624,16 +624,16 @@ void CKestravaView::onCommand(int id) {
 }
 
 void CKestravaView::runFilters() {
-  CFilterMgrDlg dialog(platform_, model_.filters(), model_.database(), filterConfigs_, this);
+  CFilterMgrDlg dialog(platform_, session_.filters(), session_.database(), filterConfigs_, this);
   if (dialog.DoModal() != QDialog::Accepted) return;
   refresh(false);
   markDirty();
 }
 
 void CKestravaView::runDistanceUnits() {
-  CDistanceUnitsDlg dialog(platform_, model_.centre.unitDivisor(), this);
+  CDistanceUnitsDlg dialog(platform_, session_.centre.unitDivisor(), this);
   if (dialog.DoModal() != QDialog::Accepted) return;
-  model_.centre.setUnitDivisor(dialog.divisor());
+  session_.centre.setUnitDivisor(dialog.divisor());
   refresh(true);
   markDirty();
 }
@@ -644,19 +644,19 @@ void CKestravaView::setAsCenter() {
 
 void CKestravaView::centreOn(double latitude, double longitude) {
   stopFollowingGps(*this);
-  model_.centre.set(latitude, longitude);
+  session_.centre.set(latitude, longitude);
   refresh(true);
   markDirty();
 }
 
 void CKestravaView::ignoreCache() {
   if (!selectedCache_) return;
-  CacheListsFilter* filter = model_.cacheListsFilter();
+  CacheListsFilter* filter = session_.cacheListsFilter();
   if (!filter) return;
   Geocache* cache = selectedCache_;
   filter->Ignore(*cache);
   if (!cache->visible) {
-    int row = model_.rowOf(cache);
+    int row = session_.rowOf(cache);
     if (row >= 0) table_->removeListRow(row);
   }
   selectedCache_ = nullptr;
@@ -667,13 +667,13 @@ void CKestravaView::ignoreCache() {
 
 void CKestravaView::ignoreOwner() {
   if (!selectedCache_) return;
-  CacheListsFilter* filter = model_.cacheListsFilter();
+  CacheListsFilter* filter = session_.cacheListsFilter();
   if (!filter) return;
   const std::u16string owner = selectedCache_->owner;
   if (platform_.messageBox(kIgnoreOwnerPrefix + owner + u" ?", u"Confirm Operation", MessageIcon::Question,
                            MessageButtons::OkCancel) != DialogResult::Ok)
     return;
-  for (auto& cache : model_.database().caches)
+  for (auto& cache : session_.database().caches)
     if (cache->owner == owner) filter->Ignore(*cache);
   selectedCache_ = nullptr;
   publishSelection();

@@ -1,8 +1,8 @@
 // The main window's content: the list of the caches that pass the filters,
-// drawn from the rows of the CacheListModel through a CacheTableModel, with
+// drawn from the rows of the CacheListSession through a CCacheTableModel, with
 // the taps of a handheld (tap, double tap, tap-and-hold, header tap), the
 // keys and clicks of a desktop and the program's commands. The view owns the
-// model (and through it every long-lived object of the run) and the page
+// session (and through it every long-lived object of the run) and the page
 // generator; it saves the settings every 30 seconds when they changed and
 // once more when the run ends. GPX files load on a thread of the view's own
 // while the window keeps answering; see loadGpx.
@@ -18,10 +18,10 @@
 #include <string>
 
 #include "app/filters/filter_mgr_dlg.h"
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 
 class CachePageGenerator;
-class CacheTableModel;
+class CCacheTableModel;
 class Geocache;
 class QMenu;
 class QtPlatform;
@@ -54,8 +54,8 @@ class CKestravaView : public QTreeView {
   // the settings and deletes the generated page and report.
   void shutdown();
 
-  CacheListModel& model() { return model_; }
-  CacheTableModel& tableModel() { return *table_; }
+  CacheListSession& session() { return session_; }
+  CCacheTableModel& tableModel() { return *table_; }
   CachePageGenerator& pageGenerator() { return *pageGenerator_; }
   QtPlatform& platform() { return platform_; }
   // The configuration of each filter for "Active Filters", by filter id; the
@@ -92,18 +92,18 @@ class CKestravaView : public QTreeView {
   static QString desktopSettingsPath();
   // updateDistances when asked, then refill and sort by distance.
   void refresh(bool updateDistancesToo);
-  // Rebuilds the list columns from the model's visible columns.
+  // Rebuilds the list columns from the session's visible columns.
   void insertColumns();
-  // Redraws every row from the model (after the model's rows were rebuilt).
+  // Redraws every row from the session (after the session's rows were rebuilt).
   void showRows();
   void openCachePage();
-  // Redraws one row from the model's cells (after model().refreshRow).
+  // Redraws one row from the session's cells (after session().refreshRow).
   void redrawRow(int row);
-  // Takes one row out of the model and the list, without a refill.
+  // Takes one row out of the session and the list, without a refill.
   void deleteRow(int row);
   // Forgets the cache of the last tap, as when its row went away.
   void clearSelectedCache();
-  void markDirty() { model_.markDirty(); }
+  void markDirty() { session_.markDirty(); }
   // A centre the user chose (a cache's or a waypoint's position): following
   // the receiver ends, the list is measured and sorted from it, and it is
   // saved like any centre.
@@ -177,8 +177,8 @@ class CKestravaView : public QTreeView {
   void viewOnline();
 
   QtPlatform& platform_;
-  CacheListModel model_;
-  CacheTableModel* table_;
+  CacheListSession session_;
+  CCacheTableModel* table_;
   std::unique_ptr<CachePageGenerator> pageGenerator_;
   FilterConfigTable filterConfigs_;
   std::map<int, CommandHandler> handlers_;

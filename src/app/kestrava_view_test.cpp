@@ -67,15 +67,15 @@ TEST_F(WindowTest, OneTapOpensThePageWhenDoubleTapIsOff) {
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 1));
   ASSERT_EQ(platform.openedDocuments.size(), 1u);
   EXPECT_EQ(view.selectedCache()->code, u"GCC");
-  EXPECT_EQ(platform.openedDocuments[0], view.model().cachePagePath);
-  EXPECT_TRUE(std::filesystem::exists(view.model().cachePagePath));
-  EXPECT_EQ(std::filesystem::path(view.model().cachePagePath).parent_path(), folder.file("/Docs"));
+  EXPECT_EQ(platform.openedDocuments[0], view.session().cachePagePath);
+  EXPECT_TRUE(std::filesystem::exists(view.session().cachePagePath));
+  EXPECT_EQ(std::filesystem::path(view.session().cachePagePath).parent_path(), folder.file("/Docs"));
 }
 
 TEST_F(WindowTest, DoubleTapOpensThePageOnceWhenDoubleTapIsOn) {
   CKestravaView& view = openThree();
   view.setSingleTapOpens(true);
-  view.model().doubleTapOpensPage = true;
+  view.session().doubleTapOpensPage = true;
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 2));
   EXPECT_TRUE(platform.openedDocuments.empty());
   EXPECT_EQ(view.selectedCache()->code, u"GCB");
@@ -127,21 +127,21 @@ TEST_F(WindowTest, TapAndHoldOnEmptySpaceShowsNoMenu) {
 
 TEST_F(WindowTest, DismissMenuChangesNothing) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.menuScripts.push_back(choose("Dismiss Menu"));
   rightClick(view, rowPoint(view, 0));
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, SetAsCenterMeasuresFromTheCache) {
   CKestravaView& view = openThree();
   platform.menuScripts.push_back(choose("Set As Center"));
   rightClick(view, rowPoint(view, 2));  // GCB at 2 degrees north
-  EXPECT_EQ(view.model().centre.latitude, 2.0);
+  EXPECT_EQ(view.session().centre.latitude, 2.0);
   EXPECT_EQ(column(view, 1), QStringList({"GCB", "GCC", "GCA"}));
   EXPECT_EQ(view.cellText(0, section(view, kDistanceColumn)), "0.00");
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, IgnoreCacheRemovesItsRow) {
@@ -149,19 +149,19 @@ TEST_F(WindowTest, IgnoreCacheRemovesItsRow) {
   platform.menuScripts.push_back(choose("Ignore Cache"));
   rightClick(view, rowPoint(view, 1));
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCB"}));
-  EXPECT_EQ(view.model().rows().size(), 2u);
+  EXPECT_EQ(view.session().rows().size(), 2u);
   EXPECT_EQ(view.selectedCache(), nullptr);
-  EXPECT_EQ(view.model().cacheListsFilter()->ignoredIds(), std::vector<int32_t>({3}));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().cacheListsFilter()->ignoredIds(), std::vector<int32_t>({3}));
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, IgnoreCacheKeepsTheRowWhileIgnoredCachesAreShown) {
   CKestravaView& view = openThree();
-  view.model().cacheListsFilter()->showIgnored = true;
+  view.session().cacheListsFilter()->showIgnored = true;
   platform.menuScripts.push_back(choose("Ignore Cache"));
   rightClick(view, rowPoint(view, 1));
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC", "GCB"}));
-  EXPECT_TRUE(view.model().cacheListsFilter()->IsIgnored(3));
+  EXPECT_TRUE(view.session().cacheListsFilter()->IsIgnored(3));
 }
 
 TEST_F(WindowTest, IgnoreOwnerAsksFirstAndMatchesTheOwnerExactly) {
@@ -175,18 +175,18 @@ TEST_F(WindowTest, IgnoreOwnerAsksFirstAndMatchesTheOwnerExactly) {
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkCancel);
   // "zed" differs only in case and stays.
   EXPECT_EQ(column(view, 1), QStringList({"GCA"}));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, IgnoreOwnerCancelledIgnoresNothing) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.menuScripts.push_back(choose("Ignore Caches By This Owner"));
   platform.messageAnswers.push_back(DialogResult::Cancel);
   rightClick(view, rowPoint(view, 1));
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_TRUE(view.model().cacheListsFilter()->ignoredIds().empty());
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().cacheListsFilter()->ignoredIds().empty());
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, ViewOnlineOpensTheListingPageOfTheCache) {
@@ -219,11 +219,11 @@ TEST_F(WindowTest, LoadFailureShowsItsMessageAndKeepsTheList) {
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
   // The list keeps the caches of the database it still shows.
   ASSERT_EQ(view.rowCount(), 3);
-  const auto& caches = view.model().database().caches;
+  const auto& caches = view.session().database().caches;
   for (int row = 0; row < view.rowCount(); ++row)
     EXPECT_TRUE(std::any_of(caches.begin(), caches.end(),
                             [&](const auto& cache) { return cache.get() == view.cacheAt(row); }));
-  EXPECT_FALSE(std::filesystem::exists(CacheListModel::defaultGpxFilePath()));
+  EXPECT_FALSE(std::filesystem::exists(CacheListSession::defaultGpxFilePath()));
 }
 
 TEST_F(WindowTest, MalformedFileShowsItsMessageWithOkAndCancel) {
@@ -260,36 +260,36 @@ TEST_F(WindowTest, SaveTimerIsTheThirtySecondTimerAndSavesOnlyWhenDirty) {
   EXPECT_EQ(view.saveTimer().interval(), 30000);
   EXPECT_EQ(view.saveTimer().property("timerId").toInt(), 1967);
   std::string settings = folder.file("/Config/Kestrava.dat");
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   view.onSaveTimer();
   EXPECT_FALSE(std::filesystem::exists(settings));
   view.markDirty();
   view.onSaveTimer();
   EXPECT_TRUE(std::filesystem::exists(settings));
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, AResizedColumnIsKeptByThePeriodicSave) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   view.header()->resizeSection(section(view, kOwnerColumn), 123);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
   view.onSaveTimer();
-  CacheListModel reread(platform);
-  ASSERT_EQ(reread.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession reread(platform);
+  ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(reread.columns[kOwnerColumn].width, 123);
 
   // Building the columns again from the settings changes nothing.
   view.insertColumns();
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, ExitSavesTheSettingsAndDeletesTheGeneratedPage) {
   CKestravaView& view = openThree();
   view.setSingleTapOpens(true);
-  view.model().centre.set(1.25, 0);
+  view.session().centre.set(1.25, 0);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 0));
-  std::string page = view.model().cachePagePath;
+  std::string page = view.session().cachePagePath;
   ASSERT_TRUE(std::filesystem::exists(page));
   view.setColumnWidth(section(view, kNameColumn), 150);
   frame->commandAction(kCmdExit)->trigger();
@@ -297,17 +297,17 @@ TEST_F(WindowTest, ExitSavesTheSettingsAndDeletesTheGeneratedPage) {
   EXPECT_FALSE(std::filesystem::exists(page));
   EXPECT_FALSE(view.saveTimer().isActive());
 
-  CacheListModel reread(platform);
-  ASSERT_EQ(reread.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession reread(platform);
+  ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(reread.centre.latitude, 1.25);
   EXPECT_EQ(reread.columns[kNameColumn].width, 150);
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunAsExitDoes) {
   CKestravaView& view = openThree();
-  view.model().userAlias = u"closer";
+  view.session().userAlias = u"closer";
   frame->close();
-  CacheListModel reread(platform);
+  CacheListSession reread(platform);
   reread.loadSettings();
   EXPECT_EQ(reread.userAlias, u"closer");
 }

@@ -86,9 +86,9 @@ TEST_F(ListLoadingTest, BackgroundLoadListsWhatALoadOnTheCallingThreadLists) {
   view.loadGpx(path);
 
   RecordingPlatform recorder;
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.writeProgramFiles = false;
-  CacheListModel reference(recorder, options);
+  CacheListSession reference(recorder, options);
   ASSERT_EQ(reference.loadGpx(path), CacheDatabase::LoadOk);
   ASSERT_EQ(view.rowCount(), static_cast<int>(reference.rows().size()));
   for (int row = 0; row < view.rowCount(); row += 997) {
@@ -136,19 +136,19 @@ TEST_F(ListLoadingTest, CancelLeavesListDatabaseAndFilesAsTheyWere) {
   CKestravaView& view = openThree();
   const std::string big = bigFile();
   const QStringList codes = column(view, 1);
-  CacheDatabase* database = &view.model().database();
-  const std::string path = view.model().gpxPath;
-  const std::string defaultFile = readFileBytes(CacheListModel::defaultGpxFilePath());
-  view.model().settingsDirty = false;
+  CacheDatabase* database = &view.session().database();
+  const std::string path = view.session().gpxPath;
+  const std::string defaultFile = readFileBytes(CacheListSession::defaultGpxFilePath());
+  view.session().settingsDirty = false;
   loadWhile(view, big, [&] { frame->loadProgressBar()->cancelButton()->click(); });
 
   EXPECT_EQ(column(view, 1), codes);
-  EXPECT_EQ(&view.model().database(), database);
-  EXPECT_EQ(view.model().database().caches.size(), 3u);
+  EXPECT_EQ(&view.session().database(), database);
+  EXPECT_EQ(view.session().database().caches.size(), 3u);
   EXPECT_EQ(CKestravaApp::instance() ? CKestravaApp::instance()->database : database, database);
-  EXPECT_EQ(view.model().gpxPath, path);
-  EXPECT_EQ(readFileBytes(CacheListModel::defaultGpxFilePath()), defaultFile);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().gpxPath, path);
+  EXPECT_EQ(readFileBytes(CacheListSession::defaultGpxFilePath()), defaultFile);
+  EXPECT_FALSE(view.session().settingsDirty);
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_FALSE(view.loadRunning());
   EXPECT_TRUE(frame->commandAction(kCmdFilters)->isEnabled());
@@ -159,17 +159,17 @@ TEST_F(ListLoadingTest, CancelLeavesListDatabaseAndFilesAsTheyWere) {
 
 TEST_F(ListLoadingTest, ClosingTheWindowDuringALoadCancelsItAndSaves) {
   CKestravaView& view = openThree();
-  view.model().userAlias = u"leaving";
+  view.session().userAlias = u"leaving";
   loadWhile(view, bigFile(), [&] { frame->close(); });
   EXPECT_EQ(view.rowCount(), 3);
-  CacheListModel reread(platform);
+  CacheListSession reread(platform);
   reread.loadSettings();
   EXPECT_EQ(reread.userAlias, u"leaving");
 }
 
 TEST_F(ListLoadingTest, DeleteAndRedrawTellTheViewOnlyTheirRow) {
   CKestravaView& view = openThree();
-  CacheTableModel& table = view.tableModel();
+  CCacheTableModel& table = view.tableModel();
   QSignalSpy resets(&table, &QAbstractItemModel::modelReset);
   QSignalSpy removed(&table, &QAbstractItemModel::rowsRemoved);
   QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
@@ -204,7 +204,7 @@ TEST_F(ListLoadingTest, SortingAndFilteringKeepTheSelectedCache) {
   EXPECT_EQ(selectedCode(), "GCC");
   EXPECT_EQ(resets.size(), 0) << "a sort moves rows, it does not rebuild them";
 
-  view.model().cacheListsFilter()->Ignore(*view.model().database().caches[0]);  // GCB
+  view.session().cacheListsFilter()->Ignore(*view.session().database().caches[0]);  // GCB
   view.refresh(false);
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC"}));
   EXPECT_EQ(selectedCode(), "GCC");
@@ -213,13 +213,13 @@ TEST_F(ListLoadingTest, SortingAndFilteringKeepTheSelectedCache) {
 
 TEST_F(ListLoadingTest, FailedLoadShowsItsMessageAndKeepsTheList) {
   CKestravaView& view = openThree();
-  CacheDatabase* database = &view.model().database();
+  CacheDatabase* database = &view.session().database();
   view.loadGpx(folder.documents() + "/missing.gpx");
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].title, u"GPX File Loading Failure");
   EXPECT_EQ(platform.messages[0].text, u"Cannot open " + fromUtf8(folder.documents()) + u"/missing.gpx for reading\n");
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC", "GCB"}));
-  EXPECT_EQ(&view.model().database(), database);
+  EXPECT_EQ(&view.session().database(), database);
 }
 
 TEST_F(ListLoadingTest, DistanceHeaderNamesTheUnit) {
@@ -231,10 +231,10 @@ TEST_F(ListLoadingTest, DistanceHeaderNamesTheUnit) {
     QString caption;
   } cases[] = {{kKilometreDivisor, "Dist. (km)"}, {kNauticalMileDivisor, "Dist. (nm)"}, {kStatuteMileDivisor, "Dist. (mi)"}};
   for (const Case& c : cases) {
-    view.model().centre.setUnitDivisor(c.divisor);
+    view.session().centre.setUnitDivisor(c.divisor);
     view.refresh(true);
     EXPECT_EQ(view.headerText(distance), c.caption);
-    EXPECT_EQ(view.model().columns[kDistanceColumn].header, u"Dist.");
+    EXPECT_EQ(view.session().columns[kDistanceColumn].header, u"Dist.");
   }
   // A tap on the captioned header still sorts by distance.
   view.headerTap(distance);

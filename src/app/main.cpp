@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   watchTerminationSignals(app, &application);
   // The session's end and any other way out of the event loop save as "Exit".
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [&app] {
-    if (CMainFrame* frame = app.mainFrame()) frame->view()->model().saveSettings();
+    if (CMainFrame* frame = app.mainFrame()) frame->view()->session().saveSettings();
   });
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [&app] {
     if (CMainFrame* frame = app.mainFrame()) frame->view()->shutdown();

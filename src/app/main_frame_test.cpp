@@ -196,8 +196,8 @@ TEST_F(WindowTest, TheWindowKeepsOtherKeysOfItsFileAndTheSettingsFileAlone) {
   EXPECT_TRUE(kept.value("list/singleTapOpens").toBool());
   EXPECT_TRUE(kept.contains("window/width"));
   // The settings file holds what it always held.
-  CacheListModel reread(platform);
-  EXPECT_EQ(reread.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession reread(platform);
+  EXPECT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
 }
 
 TEST_F(WindowTest, AScreenSmallerThanTheListOpensMaximised) {
@@ -228,8 +228,8 @@ TEST_F(WindowTest, StatusBarSaysWhatTheListShows) {
   EXPECT_EQ(status.cachesLabel()->text(), "3 of 4 caches");
   EXPECT_EQ(status.filtersLabel()->text(), "Filters: Cache Attributes");
 
-  view.model().filters().FindById(kCacheAttributesFilterId)->SetEnabled(false);
-  view.model().centre.setUnitDivisor(kKilometreDivisor);
+  view.session().filters().FindById(kCacheListsFilterId)->SetEnabled(false);
+  view.session().centre.setUnitDivisor(kKilometreDivisor);
   view.refresh(true);
   EXPECT_EQ(status.cachesLabel()->text(), "4 of 4 caches");
   EXPECT_EQ(status.filtersLabel()->text(), "No filters");
@@ -255,9 +255,9 @@ TEST_F(StartTest, FirstStartAsksForAGpxFileAndMeasuresInMiles) {
   EXPECT_EQ(platform.fileDialogs[0].defaultExtension, u"gpx");
   EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx");
   EXPECT_EQ(view.rowCount(), 0);
-  EXPECT_EQ(view.model().centre.unitDivisor(), kStatuteMileDivisor);
-  EXPECT_EQ(CKestravaApp::instance()->database, &view.model().database());
-  EXPECT_EQ(CKestravaApp::instance()->filterManager, &view.model().filters());
+  EXPECT_EQ(view.session().centre.unitDivisor(), kStatuteMileDivisor);
+  EXPECT_EQ(CKestravaApp::instance()->database, &view.session().database());
+  EXPECT_EQ(CKestravaApp::instance()->filterManager, &view.session().filters());
 }
 
 TEST_F(StartTest, AutoReloadFileOpensItsFileWithoutAsking) {
@@ -266,20 +266,20 @@ TEST_F(StartTest, AutoReloadFileOpensItsFileWithoutAsking) {
   CKestravaView& view = start();
   EXPECT_TRUE(platform.fileDialogs.empty());
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_EQ(view.model().gpxPath, gpx);
+  EXPECT_EQ(view.session().gpxPath, gpx);
 }
 
 TEST_F(StartTest, AFileNameThatIsNotUtf8IsReloadedByteForByte) {
   // Latin-1 "é" and a stray byte: no UTF-8 decoder keeps these.
   const std::string gpx = writeGpx(threeCaches(), "caf\xe9 \xff.gpx");
   {
-    CacheListModel loading(platform);
+    CacheListSession loading(platform);
     ASSERT_EQ(loading.loadGpx(gpx), CacheDatabase::LoadOk);
   }
   EXPECT_EQ(CKestravaApp::autoReloadPath(), gpx);
   CKestravaView& view = start();
   EXPECT_TRUE(platform.fileDialogs.empty());
-  EXPECT_EQ(view.model().gpxPath, gpx);
+  EXPECT_EQ(view.session().gpxPath, gpx);
   EXPECT_EQ(view.rowCount(), 3);
 }
 
@@ -292,7 +292,7 @@ TEST_F(StartTest, AFileOnTheCommandLineIsOpenedInsteadOfTheLastOneAndReopenedNex
   CKestravaView& view = *app->mainFrame()->view();
   EXPECT_TRUE(platform.fileDialogs.empty());
   EXPECT_EQ(view.rowCount(), 1);
-  EXPECT_EQ(view.model().gpxPath, given);
+  EXPECT_EQ(view.session().gpxPath, given);
   EXPECT_EQ(CKestravaApp::autoReloadPath(), given);
   EXPECT_EQ(app->mainFrame()->windowTitle(), "given.gpx - Kestrava");
 }
@@ -330,7 +330,7 @@ TEST_F(StartTest, AutoReloadFileNamingAMissingFileStartsWithTheQuestion) {
 
 TEST_F(StartTest, SettingsAreRestoredBeforeTheColumnsAreBuilt) {
   {
-    CacheListModel saved(platform);
+    CacheListSession saved(platform);
     saved.columns[kTravelBugColumn].visible = false;
     saved.columns[kNameColumn].width = 3;
     ASSERT_TRUE(saved.saveSettings());
@@ -344,23 +344,23 @@ TEST_F(StartTest, SettingsAreRestoredBeforeTheColumnsAreBuilt) {
 
 TEST_F(StartTest, RequestToEndSavesLikeExit) {
   CKestravaView& view = start();
-  view.model().userAlias = u"leaving";
+  view.session().userAlias = u"leaving";
   app->requestExit();
   EXPECT_FALSE(app->mainFrame()->isVisible());
-  CacheListModel reread(platform);
+  CacheListSession reread(platform);
   reread.loadSettings();
   EXPECT_EQ(reread.userAlias, u"leaving");
 }
 
 TEST_F(WindowTest, TheDistanceBoxOfBearingAndDistanceNamesTheUnit) {
   CKestravaView& view = openThree();
-  view.model().centre.setUnitDivisor(kKilometreDivisor);
+  view.session().centre.setUnitDivisor(kKilometreDivisor);
   QString unit;
   platform.script([&unit](QDialog& d) {
     unit = dynamic_cast<CFilterBearingDistanceDlg&>(d).unitLabel()->text();
     d.close();
   });
-  CacheFilter& filter = *view.model().filters().FindById(kBearingDistanceFilterId);
-  view.filterConfigs()[kBearingDistanceFilterId](platform, filter, view.model().database(), &view);
+  CacheFilter& filter = *view.session().filters().FindById(kBearingDistanceFilterId);
+  view.filterConfigs()[kBearingDistanceFilterId](platform, filter, view.session().database(), &view);
   EXPECT_EQ(unit, "km");
 }

@@ -67,16 +67,16 @@ int main(int argc, char** argv) {
   app.mainFrame()->resize(extent.size() == 2 ? QSize(extent[0].toInt(), extent[1].toInt())
                                              : CMainFrame::preferredSize());
   CKestravaView* view = app.mainFrame()->view();
-  CacheListModel& model = view->model();
-  if (model.database().count() > 0) {
+  CacheListSession& session = view->session();
+  if (session.database().count() > 0) {
     double latitude = 0;
     double longitude = 0;
-    for (const auto& cache : model.database().caches) {
+    for (const auto& cache : session.database().caches) {
       latitude += cache->latitude;
       longitude += cache->longitude;
     }
-    double count = static_cast<double>(model.database().count());
-    model.centre.set(latitude / count, longitude / count);
+    double count = static_cast<double>(session.database().count());
+    session.centre.set(latitude / count, longitude / count);
     view->refresh(true);
   }
   if (view->rowCount() > 1)

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "filters/cache_lists_filter.h"
 #include "filters/rating_filter.h"
 #include "persist/text_util.h"
@@ -66,24 +66,24 @@ class CliCommandsTest : public ::testing::Test {
 
   // A settings file with a note, an ignored cache, a travel bug taken into
   // the inventory and one left in another cache.
-  std::string userSettings(void (*extra)(CacheListModel&) = nullptr) {
+  std::string userSettings(void (*extra)(CacheListSession&) = nullptr) {
     const std::string path = temp.file("settings.dat");
     RecordingPlatform platform;
-    CacheListModel::Options options;
+    CacheListSession::Options options;
     options.settingsPath = path;
-    CacheListModel model(platform, options);
-    model.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
+    CacheListSession session(platform, options);
+    session.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
     Geocache stand;
     stand.cacheId = 1003;
-    model.cacheListsFilter()->Ignore(stand);
-    MyTravelBug* taken = model.travelBugs().FindOrAdd(11, u"Taken Bug");
+    session.cacheListsFilter()->Ignore(stand);
+    MyTravelBug* taken = session.travelBugs().FindOrAdd(11, u"Taken Bug");
     taken->reference = u"TB1111";
-    MyTravelBug* left = model.travelBugs().FindOrAdd(22, u"Left Bug");
+    MyTravelBug* left = session.travelBugs().FindOrAdd(22, u"Left Bug");
     left->reference = u"TB2222";
     left->location = u"GC1002";
-    model.userAlias = u"Kestrel";
-    if (extra) extra(model);
-    EXPECT_TRUE(model.saveSettings());
+    session.userAlias = u"Kestrel";
+    if (extra) extra(session);
+    EXPECT_TRUE(session.saveSettings());
     return path;
   }
 
@@ -140,8 +140,8 @@ TEST_F(CliCommandsTest, ListReportsWhyNothingIsListed) {
   writeFileBytes(empty, "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\"></gpx>\n");
   const std::string malformed = temp.file("malformed.gpx");
   writeFileBytes(malformed, "<gpx><wpt lat=\"1\" lon=\"2\"><name>GC1</name>");
-  const std::string strict = userSettings([](CacheListModel& model) {
-    auto* ratings = dynamic_cast<RatingFilter*>(model.filters().FindById(kRatingsFilterId));
+  const std::string strict = userSettings([](CacheListSession& session) {
+    auto* ratings = dynamic_cast<RatingFilter*>(session.filters().FindById(kRatingsFilterId));
     ratings->SetEnabled(true);
     ratings->setDifficultyOn(true);
     ratings->setDifficultyValue(5.0);

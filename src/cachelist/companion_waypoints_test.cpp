@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "export/export_run.h"
 #include "persist/text_util.h"
 #include "platform/recording_platform.h"
@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> rowCodes(const CacheListModel& model) {
+std::vector<std::string> rowCodes(const CacheListSession& session) {
   std::vector<std::string> codes;
-  for (const ListRow& row : model.rows()) codes.push_back(toUtf8(row.cache->code));
+  for (const ListRow& row : session.rows()) codes.push_back(toUtf8(row.cache->code));
   return codes;
 }
 
@@ -47,44 +47,44 @@ class CompanionWaypoints : public ::testing::Test {
 TEST_F(CompanionWaypoints, ARealPairLoadsItsWaypointsBesideTheCachesAndNotAsRows) {
   for (const char* suffix : {"-wpts", "_wpts"}) {
     SCOPED_TRACE(suffix);
-    CacheListModel model(platform);
-    ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(copyRealPair(std::string("pq") + suffix, suffix)));
-    EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
-    EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(model.database()));
+    CacheListSession session(platform);
+    ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(copyRealPair(std::string("pq") + suffix, suffix)));
+    EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
+    EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(session.database()));
   }
   EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(CompanionWaypoints, EitherFileOfThePairAloneLoadsAsBefore) {
-  CacheListModel model(platform);
-  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(copyRealPair("pq", "-wpts")));
-  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(folder.file("/pq-wpts.gpx")));
-  EXPECT_EQ((std::vector<std::string>{"S131J2H", "0031J2H"}), rowCodes(model)) << "rows by distance";
-  EXPECT_TRUE(model.database().additionalWaypoints().empty());
+  CacheListSession session(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(copyRealPair("pq", "-wpts")));
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(folder.file("/pq-wpts.gpx")));
+  EXPECT_EQ((std::vector<std::string>{"S131J2H", "0031J2H"}), rowCodes(session)) << "rows by distance";
+  EXPECT_TRUE(session.database().additionalWaypoints().empty());
 
   fs::remove(folder.file("/pq-wpts.gpx"));
-  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(folder.file("/pq.gpx")));
-  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
-  EXPECT_TRUE(model.database().additionalWaypoints().empty());
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(folder.file("/pq.gpx")));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
+  EXPECT_TRUE(session.database().additionalWaypoints().empty());
   EXPECT_TRUE(platform.messages.empty());
 }
 
 // A GPX export with waypoints writes the pair again: loaded back it gives
 // the same rows and the same waypoint tables, read by GPSBabel as well.
 TEST_F(CompanionWaypoints, AGpxExportWithWaypointsLoadsBackAsThePairItCameFrom) {
-  CacheListModel model(platform);
-  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(copyRealPair("pq", "-wpts")));
+  CacheListSession session(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(copyRealPair("pq", "-wpts")));
   GpxExportOptions options;
   options.withWaypoints = true;
   const std::string out = folder.file("/out.gpx");
   std::vector<Geocache*> caches;
-  for (const ListRow& row : model.rows()) caches.push_back(row.cache);
-  const ExportResult result = exportGpxTo(caches, model.database(), out, options);
+  for (const ListRow& row : session.rows()) caches.push_back(row.cache);
+  const ExportResult result = exportGpxTo(caches, session.database(), out, options);
   ASSERT_FALSE(result.failed);
   EXPECT_EQ(3, result.written);
   EXPECT_EQ(folder.file("/out-wpts.gpx"), gpxWaypointFilePath(out));
 
-  CacheListModel reread(platform);
+  CacheListSession reread(platform);
   ASSERT_EQ(CacheDatabase::LoadOk, reread.loadGpx(out));
   EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(reread));
   EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(reread.database()));
@@ -105,11 +105,11 @@ TEST_F(CompanionWaypoints, ABrokenWaypointFileLeavesTheCachesLoadedAndIsShownOnc
   const std::string caches = copyRealPair("pq", "_unused");
   writeFileBytes(folder.file("/pq-wpts.gpx"),
                  "\xEF\xBB\xBF<gpx>\r\n<wpt lat=\"49.3\" lon=\"8.5\"><name>PK31J2H</name></wpt>\r\n<wpt><name>S2");
-  CacheListModel model(platform);
-  ASSERT_EQ(CacheDatabase::LoadOk, model.loadGpx(caches));
+  CacheListSession session(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(caches));
 
-  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(model));
-  EXPECT_EQ((std::vector<std::string>{"PK31J2H>GC31J2H"}), waypointCodes(model.database()));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
+  EXPECT_EQ((std::vector<std::string>{"PK31J2H>GC31J2H"}), waypointCodes(session.database()));
   ASSERT_EQ(1u, platform.messages.size());
   EXPECT_EQ(u"The caches are loaded, but the waypoint file " + fromUtf8(folder.file("/pq-wpts.gpx")) +
                 u" could not be read whole:\nXML parser error at 3: no element found\n",

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "filters/cache_filter.h"
 #include "geo/distance_units.h"
 #include "persist/text_util.h"
@@ -48,14 +48,14 @@ std::u16string distanceUnitAbbreviation(double divisor) {
   return metresText(divisor);
 }
 
-ListStatus listStatus(CacheListModel& model) {
+ListStatus listStatus(CacheListSession& session) {
   ListStatus status;
-  status.caches = cachesShownText(model.rows().size(), model.database().count());
+  status.caches = cachesShownText(session.rows().size(), session.database().count());
   const std::u16string fileName =
-      model.gpxPath.empty() ? std::u16string() : fromUtf8(std::filesystem::path(model.gpxPath).filename().string());
+      session.gpxPath.empty() ? std::u16string() : fromUtf8(std::filesystem::path(session.gpxPath).filename().string());
   status.file = fileName.empty() ? u"No GPX file" : fileName;
-  status.unit = distanceUnitName(model.centre.unitDivisor());
-  status.filters = enabledFiltersText(model.filters());
+  status.unit = distanceUnitName(session.centre.unitDivisor());
+  status.filters = enabledFiltersText(session.filters());
   status.title = fileName.empty() ? kProgramName : fileName + u" - " + kProgramName;
   return status;
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-class CacheListModel;
+class CacheListSession;
 class FilterManager;
 
 struct ListStatus {
@@ -17,7 +17,7 @@ struct ListStatus {
   std::u16string title;    // the window title: "caches.gpx - Kestrava", or "Kestrava"
 };
 
-ListStatus listStatus(CacheListModel& model);
+ListStatus listStatus(CacheListSession& session);
 
 std::u16string cachesShownText(size_t shown, size_t loaded);
 std::u16string enabledFiltersText(const FilterManager& filters);

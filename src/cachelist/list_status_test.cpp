@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "filters/cache_filter.h"
 #include "filters/cache_lists_filter.h"
 #include "geo/distance_units.h"
@@ -40,8 +40,8 @@ TEST(ListStatusTexts, CountUnitsAndFilters) {
 TEST(ListStatus, SaysWhatTheLoadedListShows) {
   ProgramFolder folder;
   RecordingPlatform platform;
-  CacheListModel model(platform);
-  ListStatus before = listStatus(model);
+  CacheListSession session(platform);
+  ListStatus before = listStatus(session);
   EXPECT_EQ(before.caches, u"0 of 0 caches");
   EXPECT_EQ(before.file, u"No GPX file");
   EXPECT_EQ(before.unit, u"Statute Miles");
@@ -49,14 +49,14 @@ TEST(ListStatus, SaysWhatTheLoadedListShows) {
 
   Geocache stand;
   stand.cacheId = 1003;
-  model.cacheListsFilter()->Ignore(stand);
-  for (size_t i = 0; i < model.filters().size(); ++i) model.filters().at(i)->SetEnabled(false);
-  model.filters().FindById(kCacheAttributesFilterId)->SetEnabled(true);
-  model.filters().FindById(kBearingDistanceFilterId)->SetEnabled(true);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-  model.centre.setUnitDivisor(kKilometreDivisor);
+  session.cacheListsFilter()->Ignore(stand);
+  for (size_t i = 0; i < session.filters().size(); ++i) session.filters().at(i)->SetEnabled(false);
+  session.filters().FindById(kCacheListsFilterId)->SetEnabled(true);
+  session.filters().FindById(kBearingDistanceFilterId)->SetEnabled(true);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  session.centre.setUnitDivisor(kKilometreDivisor);
 
-  ListStatus after = listStatus(model);
+  ListStatus after = listStatus(session);
   EXPECT_EQ(after.caches, u"3 of 4 caches");
   EXPECT_EQ(after.file, u"small.gpx");
   EXPECT_EQ(after.unit, u"Kilometers");
@@ -64,6 +64,6 @@ TEST(ListStatus, SaysWhatTheLoadedListShows) {
   EXPECT_EQ(after.filters, u"Filters: Bearing & Distance, Cache Attributes");
   EXPECT_EQ(after.title, u"small.gpx - Kestrava");
 
-  for (size_t i = 0; i < model.filters().size(); ++i) model.filters().at(i)->SetEnabled(false);
-  EXPECT_EQ(listStatus(model).filters, u"No filters");
+  for (size_t i = 0; i < session.filters().size(); ++i) session.filters().at(i)->SetEnabled(false);
+  EXPECT_EQ(listStatus(session).filters, u"No filters");
 }

@@ -124,7 +124,7 @@ void SettingsFile::keepUnreadableCopy() {
   if (fs::exists(badPath, error) || !fs::exists(path_, error)) return;
   fs::copy_file(path_, badPath, fs::copy_options::skip_existing, error);
   CBaseException record;
-  record.source = u"CacheListModel::saveSettings()";
+  record.source = u"CacheListSession::saveSettings()";
   if (error) {
     record.code = static_cast<uint32_t>(error.value());
     record.message = u"Failed to keep the unreadable settings file as " + fromUtf8(badPath);

@@ -1,7 +1,7 @@
 // The settings file ("/Config/Kestrava.dat") in one place: its thirteen
 // items in write order, the settings version that gates each of them on
 // reading, the defaults of items not read, and the ".bad" copy of a file that
-// failed its digest. The objects themselves belong to the cache list model,
+// failed its digest. The objects themselves belong to the cache list session,
 // which hands them over as SettingsItems for each load and save.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The settings file as the cache list model writes and reads it.
+// The settings file as the cache list session writes and reads it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "export/export_location_list.h"
 #include "faulty_file_calls.h"
 #include "filters/cache_lists_filter.h"
@@ -29,36 +29,36 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 // Gives every item of the settings file a value other than its default.
-void fillEveryItem(CacheListModel& model) {
-  model.centre.set(47.5, -122.25);
-  model.centre.setUnitDivisor(kKilometreDivisor);
-  model.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
-  model.fieldNotes().Set(u"GC7777", u"line one\r\nline = two", FieldNote::Note);
-  MyTravelBug* bug = model.travelBugs().FindOrAdd(1234, u"Kestrel Bug");
+void fillEveryItem(CacheListSession& session) {
+  session.centre.set(47.5, -122.25);
+  session.centre.setUnitDivisor(kKilometreDivisor);
+  session.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
+  session.fieldNotes().Set(u"GC7777", u"line one\r\nline = two", FieldNote::Note);
+  MyTravelBug* bug = session.travelBugs().FindOrAdd(1234, u"Kestrel Bug");
   bug->reference = u"TB9876";
   bug->id = 42;
   bug->location = u"GC1002";
 
   Geocache stand;
   stand.cacheId = 3003;
-  model.cacheListsFilter()->Ignore(stand);
-  model.cacheListsFilter()->hideFound = true;
-  auto* ratings = dynamic_cast<RatingFilter*>(model.filters().FindById(kRatingsFilterId));
+  session.cacheListsFilter()->Ignore(stand);
+  session.cacheListsFilter()->hideFound = true;
+  auto* ratings = dynamic_cast<RatingFilter*>(session.filters().FindById(kRatingsFilterId));
   ratings->SetEnabled(true);
   ratings->setTerrainOn(true);
   ratings->setTerrainValue(3.5);
-  auto* search = dynamic_cast<SearchFilter*>(model.filters().FindById(kSearchFilterId));
+  auto* search = dynamic_cast<SearchFilter*>(session.filters().FindById(kSearchFilterId));
   search->setText(u"rat");
 
-  model.database().setStoreLongTexts(true);
-  model.columns[model.columnIndexOf(u"Name")].width = 150;
-  model.columns[model.columnIndexOf(u"TB")].visible = false;
-  model.columns[model.columnIndexOf(u"Owner")].sortDirection = -1;
-  model.userAlias = u"Kestrel";
-  model.reportOptions().includeNotes = true;
-  model.reportOptions().deleteSelection = true;
+  session.database().setStoreLongTexts(true);
+  session.columns[session.columnIndexOf(u"Name")].width = 150;
+  session.columns[session.columnIndexOf(u"TB")].visible = false;
+  session.columns[session.columnIndexOf(u"Owner")].sortDirection = -1;
+  session.userAlias = u"Kestrel";
+  session.reportOptions().includeNotes = true;
+  session.reportOptions().deleteSelection = true;
 
-  Geocache* own = model.myCaches().CreateCache(u"Kestrel");
+  Geocache* own = session.myCaches().CreateCache(u"Kestrel");
   own->code = u"GC5555";
   auto waypoint = std::make_unique<Waypoint>();
   waypoint->name = u"Parking";
@@ -70,11 +70,11 @@ void fillEveryItem(CacheListModel& model) {
   bookmark->comment = u"front door";
   bookmark->latitude = 47.25;
   bookmark->longitude = -122.5;
-  model.bookmarks().Append(std::move(bookmark));
+  session.bookmarks().Append(std::move(bookmark));
 
-  model.exportLocations().Find(kGsakLocationName)->path = u"/media/card/notes.txt";
-  model.doubleTapOpensPage = true;
-  model.autoReloadLastFile = false;
+  session.exportLocations().Find(kGsakLocationName)->path = u"/media/card/notes.txt";
+  session.doubleTapOpensPage = true;
+  session.autoReloadLastFile = false;
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -86,15 +86,15 @@ class SettingsFileTest : public ::testing::Test {
 };
 
 TEST_F(SettingsFileTest, WholeFileReadsBackToTheSameState) {
-  CacheListModel original(platform);
+  CacheListSession original(platform);
   fillEveryItem(original);
   original.settingsDirty = true;
   ASSERT_TRUE(original.saveSettings());
   EXPECT_FALSE(original.settingsDirty);
   const std::string written = readFileBytes(settingsPath());
 
-  CacheListModel restored(platform);
-  ASSERT_EQ(restored.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession restored(platform);
+  ASSERT_EQ(restored.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(restored.loadedSettingsVersion, 106);
   EXPECT_EQ(restored.centre.latitude, 47.5);
   EXPECT_EQ(restored.centre.unitDivisor(), kKilometreDivisor);
@@ -127,7 +127,7 @@ TEST_F(SettingsFileTest, WholeFileReadsBackToTheSameState) {
 
 // A file of an older settings version: every item is present, but only the
 // ones the version had may be read; later items keep their defaults.
-void writeSettingsOfVersion(CacheListModel& source, int32_t version, const std::string& path) {
+void writeSettingsOfVersion(CacheListSession& source, int32_t version, const std::string& path) {
   CStream stream;
   stream.SetWriting(true);
   source.centre.serialize(stream);
@@ -151,50 +151,50 @@ void writeSettingsOfVersion(CacheListModel& source, int32_t version, const std::
 }
 
 TEST_F(SettingsFileTest, OlderVersionsReadOnlyTheItemsTheyHad) {
-  CacheListModel source(platform);
+  CacheListSession source(platform);
   fillEveryItem(source);
   for (int32_t version = 99; version <= 106; ++version) {
     SCOPED_TRACE(version);
     writeSettingsOfVersion(source, version, settingsPath());
-    CacheListModel model(platform);
-    ASSERT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+    CacheListSession session(platform);
+    ASSERT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Loaded);
 
     // Items 1 to 5 are in every version.
-    EXPECT_EQ(model.centre.longitude, -122.25);
-    EXPECT_NE(model.fieldNotes().Find(u"GC1002"), nullptr);
-    EXPECT_EQ(model.travelBugs().count(), 1u);
-    EXPECT_TRUE(model.cacheListsFilter()->hideFound);
-    EXPECT_TRUE(model.database().storeLongTexts());
+    EXPECT_EQ(session.centre.longitude, -122.25);
+    EXPECT_NE(session.fieldNotes().Find(u"GC1002"), nullptr);
+    EXPECT_EQ(session.travelBugs().count(), 1u);
+    EXPECT_TRUE(session.cacheListsFilter()->hideFound);
+    EXPECT_TRUE(session.database().storeLongTexts());
 
-    EXPECT_EQ(model.columns[5].width, version > 99 ? 150 : 200);
-    EXPECT_EQ(model.userAlias, version > 100 ? u"Kestrel" : u"");
-    EXPECT_EQ(model.reportOptions().includeNotes, version > 101);
-    EXPECT_EQ(model.myCaches().count(), version > 102 ? 1u : 0u);
-    EXPECT_EQ(model.bookmarks().count(), version > 103 ? 1u : 0u);
-    EXPECT_EQ(model.exportLocations().GetPath(kGsakLocationName) == u"/media/card/notes.txt", version > 104);
-    EXPECT_FALSE(model.exportLocations().GetPath(kLocLocationName).empty());
-    EXPECT_EQ(model.doubleTapOpensPage, version > 105);
-    EXPECT_EQ(model.autoReloadLastFile, version <= 105);
+    EXPECT_EQ(session.columns[5].width, version > 99 ? 150 : 200);
+    EXPECT_EQ(session.userAlias, version > 100 ? u"Kestrel" : u"");
+    EXPECT_EQ(session.reportOptions().includeNotes, version > 101);
+    EXPECT_EQ(session.myCaches().count(), version > 102 ? 1u : 0u);
+    EXPECT_EQ(session.bookmarks().count(), version > 103 ? 1u : 0u);
+    EXPECT_EQ(session.exportLocations().GetPath(kGsakLocationName) == u"/media/card/notes.txt", version > 104);
+    EXPECT_FALSE(session.exportLocations().GetPath(kLocLocationName).empty());
+    EXPECT_EQ(session.doubleTapOpensPage, version > 105);
+    EXPECT_EQ(session.autoReloadLastFile, version <= 105);
   }
 }
 
 TEST_F(SettingsFileTest, ColumnsOfAnUnknownIdOrNoneAtAllDoNotBreakTheList) {
-  CacheListModel source(platform);
+  CacheListSession source(platform);
   source.columns[6].columnId = 99;
   writeSettingsOfVersion(source, 106, settingsPath());
   {
-    CacheListModel model(platform);
-    ASSERT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Loaded);
-    ASSERT_EQ(model.loadGpx(testDataPath("cachelist/small.gpx")), CacheDatabase::LoadOk);
-    EXPECT_TRUE(model.sortByColumnHeader(model.columns[6].header));
-    EXPECT_EQ(model.rows()[0].cells[6].text, u"");
+    CacheListSession session(platform);
+    ASSERT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Loaded);
+    ASSERT_EQ(session.loadGpx(testDataPath("cachelist/small.gpx")), CacheDatabase::LoadOk);
+    EXPECT_TRUE(session.sortByColumnHeader(session.columns[6].header));
+    EXPECT_EQ(session.rows()[0].cells[6].text, u"");
   }
   source.columns.clear();
   writeSettingsOfVersion(source, 106, settingsPath());
-  CacheListModel model(platform);
-  ASSERT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Loaded);
-  EXPECT_EQ(model.columns.size(), 12u);
-  EXPECT_EQ(model.sortColumn, model.columnIndexOf(u"Dist."));
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Loaded);
+  EXPECT_EQ(session.columns.size(), 12u);
+  EXPECT_EQ(session.sortColumn, session.columnIndexOf(u"Dist."));
 }
 
 std::string corruptCopyOf(const std::string& bytes) {
@@ -205,62 +205,62 @@ std::string corruptCopyOf(const std::string& bytes) {
 
 TEST_F(SettingsFileTest, UnreadableFileIsKeptBesideTheNewOneBeforeTheFirstSave) {
   {
-    CacheListModel original(platform);
+    CacheListSession original(platform);
     fillEveryItem(original);
     ASSERT_TRUE(original.saveSettings());
   }
   const std::string damaged = corruptCopyOf(readFileBytes(settingsPath()));
   writeFileBytes(settingsPath(), damaged);
 
-  CacheListModel model(platform);
-  EXPECT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Corrupt);
-  EXPECT_EQ(model.userAlias, u"");
-  EXPECT_EQ(model.centre.unitDivisor(), kStatuteMileDivisor);
+  CacheListSession session(platform);
+  EXPECT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Corrupt);
+  EXPECT_EQ(session.userAlias, u"");
+  EXPECT_EQ(session.centre.unitDivisor(), kStatuteMileDivisor);
   EXPECT_FALSE(fs::exists(settingsPath() + ".bad")) << "nothing is written before a save";
 
-  ASSERT_TRUE(model.saveSettings());
+  ASSERT_TRUE(session.saveSettings());
   EXPECT_EQ(readFileBytes(settingsPath() + ".bad"), damaged);
   EXPECT_NE(readFileBytes(settingsPath()), damaged);
   EXPECT_THAT(readFileBytes(folder.file("/Logs/Kestrava.log")),
               HasSubstr("Kept the unreadable settings file as " + settingsPath() + ".bad"));
 
-  CacheListModel reread(platform);
-  EXPECT_EQ(reread.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession reread(platform);
+  EXPECT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
 }
 
 TEST_F(SettingsFileTest, AnEarlierBadCopyIsNotOverwrittenByALaterFailure) {
   fs::create_directories(folder.file("/Config"));
   writeFileBytes(settingsPath() + ".bad", "first damaged file");
   {
-    CacheListModel original(platform);
+    CacheListSession original(platform);
     ASSERT_TRUE(original.saveSettings());
   }
   writeFileBytes(settingsPath(), corruptCopyOf(readFileBytes(settingsPath())));
 
-  CacheListModel model(platform);
-  EXPECT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Corrupt);
-  ASSERT_TRUE(model.saveSettings());
+  CacheListSession session(platform);
+  EXPECT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Corrupt);
+  ASSERT_TRUE(session.saveSettings());
   EXPECT_EQ(readFileBytes(settingsPath() + ".bad"), "first damaged file");
-  EXPECT_EQ(CacheListModel(platform).loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  EXPECT_EQ(CacheListSession(platform).loadSettings(), CacheListSession::SettingsLoad::Loaded);
 }
 
 TEST_F(SettingsFileTest, AModelThatWritesNoProgramFilesLeavesTheFolderAlone) {
   {
-    CacheListModel original(platform);
+    CacheListSession original(platform);
     ASSERT_TRUE(original.saveSettings());
   }
   const std::string damaged = corruptCopyOf(readFileBytes(settingsPath()));
   writeFileBytes(settingsPath(), damaged);
   writeFileBytes(folder.file("/DefaultGpxFile.txt"), "x");
 
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.writeProgramFiles = false;
-  CacheListModel model(platform, options);
-  EXPECT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Corrupt);
-  ASSERT_EQ(model.loadGpx(testDataPath("cachelist/small.gpx")), CacheDatabase::LoadOk);
-  model.settingsDirty = true;
-  EXPECT_FALSE(model.saveSettings());
-  model.shutdown();
+  CacheListSession session(platform, options);
+  EXPECT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Corrupt);
+  ASSERT_EQ(session.loadGpx(testDataPath("cachelist/small.gpx")), CacheDatabase::LoadOk);
+  session.settingsDirty = true;
+  EXPECT_FALSE(session.saveSettings());
+  session.shutdown();
 
   EXPECT_EQ(readFileBytes(settingsPath()), damaged);
   EXPECT_FALSE(fs::exists(settingsPath() + ".bad"));
@@ -288,7 +288,7 @@ std::string withBodyTextReplaced(const std::string& file, const std::u16string& 
 
 TEST_F(SettingsFileTest, AFilterRecordWithAnotherInnerIdKeepsItsIdAndTheItemsAfterIt) {
   {
-    CacheListModel original(platform);
+    CacheListSession original(platform);
     fillEveryItem(original);
     ASSERT_TRUE(original.saveSettings());
   }
@@ -298,21 +298,21 @@ TEST_F(SettingsFileTest, AFilterRecordWithAnotherInnerIdKeepsItsIdAndTheItemsAft
 
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
-    CacheListModel model(platform);
-    ASSERT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Loaded);
-    CacheFilter* ratings = model.filters().FindById(kRatingsFilterId);
+    CacheListSession session(platform);
+    ASSERT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Loaded);
+    CacheFilter* ratings = session.filters().FindById(kRatingsFilterId);
     ASSERT_NE(ratings, nullptr);
     EXPECT_EQ(ratings->GetId(), kRatingsFilterId);
     EXPECT_TRUE(ratings->IsEnabled());
-    EXPECT_EQ(model.filters().FindById(9), nullptr);
-    EXPECT_TRUE(model.database().storeLongTexts());
-    EXPECT_EQ(model.columns[model.columnIndexOf(u"Name")].width, 150);
-    EXPECT_EQ(model.userAlias, u"Kestrel");
-    EXPECT_EQ(model.myCaches().count(), 1u);
-    EXPECT_EQ(model.bookmarks().count(), 1u);
-    EXPECT_EQ(model.exportLocations().GetPath(kGsakLocationName), u"/media/card/notes.txt");
-    EXPECT_FALSE(model.autoReloadLastFile);
-    ASSERT_TRUE(model.saveSettings());
+    EXPECT_EQ(session.filters().FindById(9), nullptr);
+    EXPECT_TRUE(session.database().storeLongTexts());
+    EXPECT_EQ(session.columns[session.columnIndexOf(u"Name")].width, 150);
+    EXPECT_EQ(session.userAlias, u"Kestrel");
+    EXPECT_EQ(session.myCaches().count(), 1u);
+    EXPECT_EQ(session.bookmarks().count(), 1u);
+    EXPECT_EQ(session.exportLocations().GetPath(kGsakLocationName), u"/media/card/notes.txt");
+    EXPECT_FALSE(session.autoReloadLastFile);
+    ASSERT_TRUE(session.saveSettings());
   }
   const std::string log = readFileBytes(folder.file("/Logs/Kestrava.log"));
   EXPECT_THAT(log, HasSubstr("\"CacheFilter::Serialize()\""));
@@ -339,7 +339,7 @@ TEST_F(SettingsFileTest, ASaveFailingAtAnyStepKeepsTheOldFileAndTheNextTickSaves
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.fault) * 10 + c.faultyWrite);
     {
-      CacheListModel old(platform);
+      CacheListSession old(platform);
       old.userAlias = u"Before";
       ASSERT_TRUE(old.saveSettings());
     }
@@ -347,34 +347,34 @@ TEST_F(SettingsFileTest, ASaveFailingAtAnyStepKeepsTheOldFileAndTheNextTickSaves
     const size_t failuresBefore = countOf(readFileBytes(folder.file("/Logs/Kestrava.log")), failure);
 
     FaultyFileCalls calls(c.fault, c.faultyWrite);
-    CacheListModel::Options options;
+    CacheListSession::Options options;
     options.fileCalls = &calls;
-    CacheListModel model(platform, options);
-    ASSERT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::Loaded);
-    fillEveryItem(model);
-    model.markDirty();
-    model.saveSettingsIfDirty();
+    CacheListSession session(platform, options);
+    ASSERT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Loaded);
+    fillEveryItem(session);
+    session.markDirty();
+    session.saveSettingsIfDirty();
 
-    EXPECT_TRUE(model.settingsDirty);
+    EXPECT_TRUE(session.settingsDirty);
     EXPECT_EQ(readFileBytes(settingsPath()), oldFile);
     EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
     EXPECT_EQ(countOf(readFileBytes(folder.file("/Logs/Kestrava.log")), failure), failuresBefore + 1);
-    CacheListModel atStart(platform);
-    ASSERT_EQ(atStart.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+    CacheListSession atStart(platform);
+    ASSERT_EQ(atStart.loadSettings(), CacheListSession::SettingsLoad::Loaded);
     EXPECT_EQ(atStart.userAlias, u"Before");
 
     calls.repair();
-    model.saveSettingsIfDirty();
-    EXPECT_FALSE(model.settingsDirty);
-    CacheListModel afterTick(platform);
-    ASSERT_EQ(afterTick.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+    session.saveSettingsIfDirty();
+    EXPECT_FALSE(session.settingsDirty);
+    CacheListSession afterTick(platform);
+    ASSERT_EQ(afterTick.loadSettings(), CacheListSession::SettingsLoad::Loaded);
     EXPECT_EQ(afterTick.userAlias, u"Kestrel");
   }
 }
 
 TEST_F(SettingsFileTest, AStopBetweenTheTemporaryFileAndTheRenameLeavesTheOldFile) {
   {
-    CacheListModel old(platform);
+    CacheListSession old(platform);
     old.userAlias = u"Before";
     ASSERT_TRUE(old.saveSettings());
   }
@@ -384,11 +384,11 @@ TEST_F(SettingsFileTest, AStopBetweenTheTemporaryFileAndTheRenameLeavesTheOldFil
   ASSERT_GE(child, 0);
   if (child == 0) {
     FaultyFileCalls calls(FaultyFileCalls::Fault::StopBeforeRename);
-    CacheListModel::Options options;
+    CacheListSession::Options options;
     options.fileCalls = &calls;
-    CacheListModel model(platform, options);
-    model.userAlias = u"Lost";
-    model.saveSettings();
+    CacheListSession session(platform, options);
+    session.userAlias = u"Lost";
+    session.saveSettings();
     std::_Exit(1);  // the save went past the rename
   }
   int status = 0;
@@ -397,15 +397,15 @@ TEST_F(SettingsFileTest, AStopBetweenTheTemporaryFileAndTheRenameLeavesTheOldFil
   ASSERT_EQ(WEXITSTATUS(status), FaultyFileCalls::kStoppedExitCode);
 
   EXPECT_EQ(readFileBytes(settingsPath()), oldFile);
-  CacheListModel restarted(platform);
-  ASSERT_EQ(restarted.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession restarted(platform);
+  ASSERT_EQ(restarted.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(restarted.userAlias, u"Before");
   // The temporary file the stopped run left does not stand in the way.
   restarted.userAlias = u"After";
   ASSERT_TRUE(restarted.saveSettings());
   EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
-  CacheListModel reread(platform);
-  ASSERT_EQ(reread.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession reread(platform);
+  ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(reread.userAlias, u"After");
 }
 
@@ -413,31 +413,31 @@ TEST_F(SettingsFileTest, ALinkedSettingsFileStaysALinkAndItsTargetIsReplaced) {
   TempDir card;
   fs::create_directories(folder.file("/Config"));
   fs::create_symlink(card.file("Kestrava.dat"), settingsPath());
-  CacheListModel model(platform);
-  model.userAlias = u"Linked";
-  ASSERT_TRUE(model.saveSettings());
-  model.userAlias = u"Linked again";
-  ASSERT_TRUE(model.saveSettings());
+  CacheListSession session(platform);
+  session.userAlias = u"Linked";
+  ASSERT_TRUE(session.saveSettings());
+  session.userAlias = u"Linked again";
+  ASSERT_TRUE(session.saveSettings());
 
   EXPECT_TRUE(fs::is_symlink(settingsPath()));
   EXPECT_FALSE(fs::exists(card.file("Kestrava.dat.tmp")));
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.settingsPath = card.file("Kestrava.dat");
-  CacheListModel reread(platform, options);
-  ASSERT_EQ(reread.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession reread(platform, options);
+  ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(reread.userAlias, u"Linked again");
 }
 
 TEST_F(SettingsFileTest, SettingsGoToAnExplicitPathWhenGiven) {
   TempDir other;
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.settingsPath = other.file("mine.dat");
-  CacheListModel model(platform, options);
-  model.userAlias = u"Elsewhere";
-  ASSERT_TRUE(model.saveSettings());
+  CacheListSession session(platform, options);
+  session.userAlias = u"Elsewhere";
+  ASSERT_TRUE(session.saveSettings());
   EXPECT_FALSE(fs::exists(settingsPath()));
-  CacheListModel reread(platform, options);
-  ASSERT_EQ(reread.loadSettings(), CacheListModel::SettingsLoad::Loaded);
+  CacheListSession reread(platform, options);
+  ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(reread.userAlias, u"Elsewhere");
 }
 

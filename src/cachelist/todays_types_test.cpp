@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "cachedb/gpx_file_statistics.h"
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "filters/cache_type_filter.h"
 #include "filters/container_filter.h"
 #include "filters/cache_filter.h"
@@ -24,17 +24,17 @@ using ::testing::HasSubstr;
 
 class TodaysTypesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(model.loadGpx(testDataPath("cachelist/todays_types.gpx")), 1); }
+  void SetUp() override { ASSERT_EQ(session.loadGpx(testDataPath("cachelist/todays_types.gpx")), 1); }
 
   std::vector<std::u16string> listedCodes() const {
     std::vector<std::u16string> codes;
-    for (const ListRow& row : model.rows()) codes.push_back(row.cache->code);
+    for (const ListRow& row : session.rows()) codes.push_back(row.cache->code);
     std::sort(codes.begin(), codes.end());
     return codes;
   }
 
   const ListRow& rowOf(const std::u16string& code) const {
-    for (const ListRow& row : model.rows()) {
+    for (const ListRow& row : session.rows()) {
       if (row.cache->code == code) return row;
     }
     static const ListRow none;
@@ -43,14 +43,14 @@ class TodaysTypesTest : public ::testing::Test {
 
   template <class Filter>
   Filter& filter(int32_t id) {
-    auto& found = dynamic_cast<Filter&>(*model.filters().FindById(id));
+    auto& found = dynamic_cast<Filter&>(*session.filters().FindById(id));
     found.SetEnabled(true);
     return found;
   }
 
   ProgramFolder folder;
   RecordingPlatform platform;
-  CacheListModel model{platform};
+  CacheListSession session{platform};
 };
 
 TEST_F(TodaysTypesTest, ListShowsMultiCachesWithTheMultiImage) {
@@ -61,7 +61,7 @@ TEST_F(TodaysTypesTest, ListShowsMultiCachesWithTheMultiImage) {
 }
 
 TEST_F(TodaysTypesTest, StatisticsCountMultiCachesAsMultis) {
-  EXPECT_EQ(gpxFileInfoRows(u"today.gpx", countGpxFile(model.database())),
+  EXPECT_EQ(gpxFileInfoRows(u"today.gpx", countGpxFile(session.database())),
             (std::vector<GpxFileInfoRow>{{12, u"today.gpx", u"4"},
                                          {11, u"--- Statistics ---", u""},
                                          {0, u"Traditional", u"1"},
@@ -74,16 +74,16 @@ TEST_F(TodaysTypesTest, StatisticsCountMultiCachesAsMultis) {
 TEST_F(TodaysTypesTest, TypeAndContainerFiltersHideExactlyTheirCaches) {
   auto& types = filter<CacheTypeFilter>(kCacheTypesFilterId);
   for (const auto& entry : types.types()) entry->shown = entry->typeIndex != 1;  // no multis
-  model.fillList();
+  session.fillList();
   EXPECT_EQ(listedCodes(), (std::vector<std::u16string>{u"GC8M03", u"GC8M04"}));
   for (const auto& entry : types.types()) entry->shown = true;
 
   auto& containers = filter<ContainerFilter>(kContainersFilterId);
   for (const auto& entry : containers.containers()) entry->shown = entry->containerIndex != 7;  // no "Small"
-  model.fillList();
+  session.fillList();
   EXPECT_EQ(listedCodes(), (std::vector<std::u16string>{u"GC8M02", u"GC8M03", u"GC8M04"}));
   for (const auto& entry : containers.containers()) entry->shown = entry->containerIndex != 6;  // no "Not Listed"
-  model.fillList();
+  session.fillList();
   EXPECT_EQ(listedCodes(), (std::vector<std::u16string>{u"GC8M01", u"GC8M02", u"GC8M04"}));
 }
 
@@ -91,11 +91,11 @@ TEST_F(TodaysTypesTest, PageShowsTheMultiImageTodaysLogIconsAndTheAttributes) {
   CachePageGenerator generator;
   generator.loadTemplate(std::string(KESTRAVA_SOURCE_DIR) + "/resources/Docs/CachePageTpl.htm");
   Geocache* multi = nullptr;
-  for (auto& cache : model.database().caches) {
+  for (auto& cache : session.database().caches) {
     if (cache->code == u"GC8M01") multi = cache.get();
   }
   ASSERT_NE(multi, nullptr);
-  const std::string page = generator.renderCachePage(model.database(), *multi);
+  const std::string page = generator.renderCachePage(session.database(), *multi);
   EXPECT_THAT(page, HasSubstr("src=\"./Images/Multi-Cache.gif\""));
   EXPECT_THAT(page, HasSubstr("<dd>Small</dd>"));
   EXPECT_THAT(page, HasSubstr("./Images/Icons/icon_maint.gif"));
@@ -112,36 +112,36 @@ TEST_F(TodaysTypesTest, PageShowsTheMultiImageTodaysLogIconsAndTheAttributes) {
 TEST(TodaysTypesRealFile, APocketQueryShowsItsMultiCacheAsAMultiEverywhere) {
   ProgramFolder folder;
   RecordingPlatform platform;
-  CacheListModel model(platform);
-  ASSERT_EQ(model.loadGpx(testDataPath("gpx/cgeo/gc31j2h.gpx")), 1);
-  ASSERT_EQ(model.rows().size(), 1u);
-  Geocache& multi = *model.rows()[0].cache;
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadGpx(testDataPath("gpx/cgeo/gc31j2h.gpx")), 1);
+  ASSERT_EQ(session.rows().size(), 1u);
+  Geocache& multi = *session.rows()[0].cache;
   EXPECT_EQ(multi.type, u"Multi-cache");
-  EXPECT_EQ(model.rows()[0].cells.at(0).image, 1);
+  EXPECT_EQ(session.rows()[0].cells.at(0).image, 1);
 
-  const std::vector<GpxFileInfoRow> statistics = gpxFileInfoRows(u"pq.gpx", countGpxFile(model.database()));
+  const std::vector<GpxFileInfoRow> statistics = gpxFileInfoRows(u"pq.gpx", countGpxFile(session.database()));
   EXPECT_NE(std::find(statistics.begin(), statistics.end(), GpxFileInfoRow{1, u"Multi", u"1"}), statistics.end());
 
   CachePageGenerator generator;
   generator.loadTemplate(std::string(KESTRAVA_SOURCE_DIR) + "/resources/Docs/CachePageTpl.htm");
-  const std::string page = generator.renderCachePage(model.database(), multi);
+  const std::string page = generator.renderCachePage(session.database(), multi);
   EXPECT_THAT(page, HasSubstr("src=\"./Images/Multi-Cache.gif\""));
   EXPECT_THAT(page, HasSubstr("<dd>Small</dd>"));
 
-  auto& types = dynamic_cast<CacheTypeFilter&>(*model.filters().FindById(kCacheTypesFilterId));
+  auto& types = dynamic_cast<CacheTypeFilter&>(*session.filters().FindById(kCacheTypesFilterId));
   types.SetEnabled(true);
   for (const auto& entry : types.types()) entry->shown = entry->typeIndex != 1;
-  model.fillList();
-  EXPECT_TRUE(model.rows().empty());
+  session.fillList();
+  EXPECT_TRUE(session.rows().empty());
   for (const auto& entry : types.types()) entry->shown = entry->typeIndex != 4;  // mysteries only
-  model.fillList();
-  EXPECT_EQ(model.rows().size(), 1u);
+  session.fillList();
+  EXPECT_EQ(session.rows().size(), 1u);
 
-  auto& containers = dynamic_cast<ContainerFilter&>(*model.filters().FindById(kContainersFilterId));
+  auto& containers = dynamic_cast<ContainerFilter&>(*session.filters().FindById(kContainersFilterId));
   containers.SetEnabled(true);
   for (const auto& entry : containers.containers()) entry->shown = entry->containerIndex != 7;
-  model.fillList();
-  EXPECT_TRUE(model.rows().empty());
+  session.fillList();
+  EXPECT_TRUE(session.rows().empty());
 }
 
 }  // namespace

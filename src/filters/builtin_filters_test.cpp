@@ -89,7 +89,7 @@ TEST_F(BuiltinFiltersStreamTest, WholeSetRoundTripsEveryStateAndSetting) {
   auto* bearing = static_cast<BearingDistanceFilter*>(written.FindById(kBearingDistanceFilterId));
   bearing->setMaxDistance(12.5);
   bearing->sectors()[0]->shown = false;
-  auto* attributes = static_cast<CacheListsFilter*>(written.FindById(kCacheAttributesFilterId));
+  auto* attributes = static_cast<CacheListsFilter*>(written.FindById(kCacheListsFilterId));
   attributes->hideFound = true;
   Geocache ignored;
   ignored.cacheId = 271828;
@@ -104,7 +104,7 @@ TEST_F(BuiltinFiltersStreamTest, WholeSetRoundTripsEveryStateAndSetting) {
   this->read(read, path());
 
   for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read.at(i)->IsEnabled(), i % 2 == 0) << i;
-  auto* readAttributes = static_cast<CacheListsFilter*>(read.FindById(kCacheAttributesFilterId));
+  auto* readAttributes = static_cast<CacheListsFilter*>(read.FindById(kCacheListsFilterId));
   EXPECT_TRUE(readAttributes->hideFound);
   EXPECT_TRUE(readAttributes->IsIgnored(271828));
   EXPECT_EQ(static_cast<BearingDistanceFilter*>(read.FindById(kBearingDistanceFilterId))->maxDistance(), 12.5);
@@ -149,7 +149,7 @@ TEST_F(BuiltinFiltersStreamTest, FileWithoutFilterSettingsKeepsTheCreationState)
   manager.Serialize(in);
 
   EXPECT_EQ(manager.CountEnabled(), 1);
-  EXPECT_TRUE(manager.FindById(kCacheAttributesFilterId)->IsEnabled());
+  EXPECT_TRUE(manager.FindById(kCacheListsFilterId)->IsEnabled());
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ enum FilterId : int32_t {
   kCacheTypesFilterId = 0,
   kContainersFilterId = 1,
   kBearingDistanceFilterId = 2,
-  kCacheAttributesFilterId = 3,
+  kCacheListsFilterId = 3,
   kStatesFilterId = 4,
   kCountriesFilterId = 5,
   kSearchFilterId = 6,

@@ -13,7 +13,7 @@ constexpr int32_t kFirstVersion = 100;
 constexpr int32_t kCurrentVersion = 101;
 }  // namespace
 
-CacheListsFilter::CacheListsFilter() : CacheFilter(kCacheAttributesFilterId, u"Cache Attributes", true) {}
+CacheListsFilter::CacheListsFilter() : CacheFilter(kCacheListsFilterId, u"Cache Attributes", true) {}
 
 bool CacheListsFilter::countsAsFound(const Geocache& cache) {
   return cache.isFound() || (cache.fieldNote && cache.fieldNote->type == FieldNote::FoundIt);

@@ -1,6 +1,6 @@
 #include "gps/gps_follow.h"
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "geo/geodesy.h"
 
 bool FollowPolicy::elapsed(std::optional<double> since, double seconds, double limit) const {
@@ -42,18 +42,18 @@ FollowStep FollowPolicy::onTick(double seconds) {
   return step;
 }
 
-FollowChange followCentre(CacheListModel& model, const FollowStep& step, double latitude, double longitude) {
+FollowChange followCentre(CacheListSession& session, const FollowStep& step, double latitude, double longitude) {
   if (step.moveCentre) {
-    model.centre.set(latitude, longitude);
-    updateDistances(model.database(), model.centre);
-    model.markDirty();
+    session.centre.set(latitude, longitude);
+    updateDistances(session.database(), session.centre);
+    session.markDirty();
   }
   if (step.resort) {
-    model.fillRows();
-    model.sort();
+    session.fillRows();
+    session.sort();
     return FollowChange::Rows;
   }
   if (!step.moveCentre) return FollowChange::None;
-  for (size_t row = 0; row < model.rows().size(); ++row) model.refreshRow(row);
+  for (size_t row = 0; row < session.rows().size(); ++row) session.refreshRow(row);
   return FollowChange::Distances;
 }

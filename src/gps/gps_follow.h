@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class CacheListModel;
+class CacheListSession;
 
 struct FollowStep {
   bool moveCentre = false;  // take the fix as the centre and recompute distances
@@ -54,4 +54,4 @@ enum class FollowChange { None, Distances, Rows };
 // the user's choice of column. Without a re-sort the rows stay in place
 // and only their cells change. No message box: a list the filters empty
 // stays empty quietly.
-FollowChange followCentre(CacheListModel& model, const FollowStep& step, double latitude, double longitude);
+FollowChange followCentre(CacheListSession& session, const FollowStep& step, double latitude, double longitude);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "geo/distance_units.h"
 #include "geo/geodesy.h"
 #include "platform/recording_platform.h"
@@ -64,52 +64,52 @@ TEST(FollowPolicyTest, MovesAtMostOnceASecondAndSortsAtMostOnceInFiveSeconds) {
 class FollowCentreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CacheListModel::Options options;
+    CacheListSession::Options options;
     options.writeProgramFiles = false;
     options.settingsPath = temp.file("Kestrava.dat");
-    model = std::make_unique<CacheListModel>(platform, options);
-    model->centre.setUnitDivisor(divisorOf(DistanceUnit::Kilometers));
-    model->centre.set(kStart.latitude, kStart.longitude);
-    ASSERT_EQ(model->loadGpx(testDataPath("nmea/walk_caches.gpx")), CacheDatabase::LoadOk);
+    session = std::make_unique<CacheListSession>(platform, options);
+    session->centre.setUnitDivisor(divisorOf(DistanceUnit::Kilometers));
+    session->centre.set(kStart.latitude, kStart.longitude);
+    ASSERT_EQ(session->loadGpx(testDataPath("nmea/walk_caches.gpx")), CacheDatabase::LoadOk);
   }
 
   std::vector<std::u16string> codes() const {
     std::vector<std::u16string> listed;
-    for (const ListRow& row : model->rows()) listed.push_back(row.cache->code);
+    for (const ListRow& row : session->rows()) listed.push_back(row.cache->code);
     return listed;
   }
 
   TempDir temp;
   RecordingPlatform platform;
-  std::unique_ptr<CacheListModel> model;
+  std::unique_ptr<CacheListSession> session;
 };
 
 TEST_F(FollowCentreTest, AMoveWithoutASortChangesDistancesButKeepsTheRowsInPlace) {
   const std::vector<std::u16string> before = codes();
   ASSERT_EQ(before, (std::vector<std::u16string>{u"GK0001", u"GK0002", u"GK0003", u"GK0004"}));
-  model->settingsDirty = false;
+  session->settingsDirty = false;
   // Beside "East Gate", the nearest cache once the rows are sorted.
   const double lat = 47.62121;
   const double lon = -122.34625;
-  EXPECT_EQ(followCentre(*model, {true, false}, lat, lon), FollowChange::Distances);
+  EXPECT_EQ(followCentre(*session, {true, false}, lat, lon), FollowChange::Distances);
   EXPECT_EQ(codes(), before);
-  EXPECT_EQ(model->centre.latitude, lat);
-  EXPECT_EQ(model->centre.longitude, lon);
-  EXPECT_EQ(model->centre.unitDivisor(), divisorOf(DistanceUnit::Kilometers));
-  EXPECT_TRUE(model->settingsDirty) << "a new centre is saved like any other";
-  const Geocache& eastGate = *model->rows()[2].cache;
+  EXPECT_EQ(session->centre.latitude, lat);
+  EXPECT_EQ(session->centre.longitude, lon);
+  EXPECT_EQ(session->centre.unitDivisor(), divisorOf(DistanceUnit::Kilometers));
+  EXPECT_TRUE(session->settingsDirty) << "a new centre is saved like any other";
+  const Geocache& eastGate = *session->rows()[2].cache;
   EXPECT_NEAR(eastGate.distance, inverse(lat, lon, 47.6212, -122.3462).metres / 1000, 1e-12);
 
-  EXPECT_EQ(followCentre(*model, {false, true}, lat, lon), FollowChange::Rows);
+  EXPECT_EQ(followCentre(*session, {false, true}, lat, lon), FollowChange::Rows);
   EXPECT_EQ(codes(), (std::vector<std::u16string>{u"GK0003", u"GK0002", u"GK0001", u"GK0004"}));
-  EXPECT_EQ(followCentre(*model, {false, false}, lat, lon), FollowChange::None);
+  EXPECT_EQ(followCentre(*session, {false, false}, lat, lon), FollowChange::None);
 }
 
 TEST_F(FollowCentreTest, ASortKeepsTheColumnTheUserSortedBy) {
-  ASSERT_TRUE(model->sortByColumnHeader(u"Name"));  // descending: Start, Far, East, Corner
+  ASSERT_TRUE(session->sortByColumnHeader(u"Name"));  // descending: Start, Far, East, Corner
   const std::vector<std::u16string> byName = codes();
   ASSERT_EQ(byName, (std::vector<std::u16string>{u"GK0001", u"GK0004", u"GK0003", u"GK0002"}));
-  EXPECT_EQ(followCentre(*model, {true, true}, 47.6300, -122.3400), FollowChange::Rows);
+  EXPECT_EQ(followCentre(*session, {true, true}, 47.6300, -122.3400), FollowChange::Rows);
   EXPECT_EQ(codes(), byName);
 }
 

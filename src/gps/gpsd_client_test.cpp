@@ -9,7 +9,7 @@
 #include <cmath>
 #include <thread>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "geo/distance_units.h"
 #include "geo/geodesy.h"
 #include "gps/gps_follow.h"
@@ -95,12 +95,12 @@ class GpsWalkTest : public ::testing::Test {
 TEST_F(GpsWalkTest, TheListFollowsTheWalkAsTheRulesSayAndKeepsTheLastCentre) {
   TempDir temp;
   RecordingPlatform platform;
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.writeProgramFiles = false;
   options.settingsPath = temp.file("Kestrava.dat");
-  CacheListModel model(platform, options);
-  model.centre.setUnitDivisor(divisorOf(DistanceUnit::Kilometers));
-  ASSERT_EQ(model.loadGpx(testDataPath("nmea/walk_caches.gpx")), CacheDatabase::LoadOk);
+  CacheListSession session(platform, options);
+  session.centre.setUnitDivisor(divisorOf(DistanceUnit::Kilometers));
+  ASSERT_EQ(session.loadGpx(testDataPath("nmea/walk_caches.gpx")), CacheDatabase::LoadOk);
 
   GpsfakeSession fake(testDataPath("nmea/walk.nmea"), "0.002");
   GpsdClient::Timing timing;
@@ -139,10 +139,10 @@ TEST_F(GpsWalkTest, TheListFollowsTheWalkAsTheRulesSayAndKeepsTheLastCentre) {
     } else {
       step = policy.onTick(receiverSeconds);
     }
-    const FollowChange change = followCentre(model, step, state.latitude, state.longitude);
+    const FollowChange change = followCentre(session, step, state.latitude, state.longitude);
     if (change != FollowChange::None) {
-      Seen now{receiverSeconds, change, model.centre, {}, {}};
-      for (const ListRow& row : model.rows()) {
+      Seen now{receiverSeconds, change, session.centre, {}, {}};
+      for (const ListRow& row : session.rows()) {
         now.order.push_back(row.cache->code);
         now.distances.push_back(row.cache->distance);
       }
@@ -214,20 +214,20 @@ TEST_F(GpsWalkTest, TheListFollowsTheWalkAsTheRulesSayAndKeepsTheLastCentre) {
   // The last centre stays through the lost fix and gpsd's end: it is a fix
   // of the walk's last seconds, within the 5 m the rules let pass.
   const Coordinate& lastFix = fixes.back().second;
-  EXPECT_EQ(model.centre.latitude, seen.back().centre.latitude);
-  EXPECT_EQ(model.centre.longitude, seen.back().centre.longitude);
-  EXPECT_LE(localVector(model.centre.latitude, model.centre.longitude, lastFix.latitude, lastFix.longitude).metres,
+  EXPECT_EQ(session.centre.latitude, seen.back().centre.latitude);
+  EXPECT_EQ(session.centre.longitude, seen.back().centre.longitude);
+  EXPECT_LE(localVector(session.centre.latitude, session.centre.longitude, lastFix.latitude, lastFix.longitude).metres,
             5.0);
   EXPECT_NEAR(lastFix.latitude, 47.6211, 0.0002);
   EXPECT_NEAR(lastFix.longitude, -122.3466, 0.0003);
 
   // Distances and compass points from that centre, against the local plane.
-  for (const std::unique_ptr<Geocache>& entry : model.database().caches) {
+  for (const std::unique_ptr<Geocache>& entry : session.database().caches) {
     const Geocache& cache = *entry;
     SCOPED_TRACE(toUtf8(cache.code));
     if (cache.code == u"GK0004") continue;  // 1.1 km away: beyond the local plane's millimetre
     const LocalVector expected =
-        localVector(model.centre.latitude, model.centre.longitude, cache.latitude, cache.longitude);
+        localVector(session.centre.latitude, session.centre.longitude, cache.latitude, cache.longitude);
     EXPECT_NEAR(cache.distance * 1000, expected.metres, 0.005);
     EXPECT_EQ(cache.compassPoint, compassPointText(expected.bearing));
   }

@@ -17,42 +17,42 @@ void tell(Platform& platform, const ExportResult& result) {
 }  // namespace
 
 void runWaypointExportCommand(CKestravaView& view, ExportKind kind) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   ExportResult result;
   {
     WaitCursor wait(view.platform());
-    result = exportWaypoints(kind, model.database(), model.exportLocations(),
-                             model.exportOptions.withAdditionalWaypoints);
+    result = exportWaypoints(kind, session.database(), session.exportLocations(),
+                             session.exportOptions.withAdditionalWaypoints);
   }
   tell(view.platform(), result);
 }
 
 void runGsakExportCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   ExportResult result;
   {
     WaitCursor wait(view.platform());
-    result = exportGsakNotes(model.fieldNotes(), model.exportLocations());
+    result = exportGsakNotes(session.fieldNotes(), session.exportLocations());
   }
   tell(view.platform(), result);
 }
 
 void runGpxExportCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   GpxExportOptions options;
-  options.withFieldNotes = model.exportOptions.gpxWithFieldNotes;
-  options.withWaypoints = model.exportOptions.withAdditionalWaypoints;
-  options.finder = model.userAlias;
+  options.withFieldNotes = session.exportOptions.gpxWithFieldNotes;
+  options.withWaypoints = session.exportOptions.withAdditionalWaypoints;
+  options.finder = session.userAlias;
   ExportResult result;
   {
     WaitCursor wait(view.platform());
-    result = exportGpx(model.listedCaches(), model.database(), model.exportLocations(), options);
+    result = exportGpx(session.listedCaches(), session.database(), session.exportLocations(), options);
   }
   tell(view.platform(), result);
 }
 
 void runFieldNotesFileExportCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   const DialogResult choice = view.platform().messageBox(
       u"Write only the field notes not yet exported?\n\nYes: only notes not yet exported\nNo: all notes",
       u"Field Notes File", MessageIcon::Question, MessageButtons::YesNoCancel);
@@ -60,18 +60,18 @@ void runFieldNotesFileExportCommand(CKestravaView& view) {
   ExportResult result;
   {
     WaitCursor wait(view.platform());
-    result = exportFieldNotesFile(model.fieldNotes(), model.exportLocations(), choice == DialogResult::Yes,
-                                  model.exportedFieldNotesPath());
+    result = exportFieldNotesFile(session.fieldNotes(), session.exportLocations(), choice == DialogResult::Yes,
+                                  session.exportedFieldNotesPath());
   }
   tell(view.platform(), result);
 }
 
 void runExportLocationsCommand(CKestravaView& view) {
   {
-    CExportLocationDlg dialog(view.platform(), view.model().exportLocations(), &view);
-    dialog.withAdditionalWaypoints = view.model().exportOptions.withAdditionalWaypoints;
+    CExportLocationDlg dialog(view.platform(), view.session().exportLocations(), &view);
+    dialog.withAdditionalWaypoints = view.session().exportOptions.withAdditionalWaypoints;
     dialog.DoModal();
-    view.model().exportOptions.withAdditionalWaypoints = dialog.withAdditionalWaypoints;
+    view.session().exportOptions.withAdditionalWaypoints = dialog.withAdditionalWaypoints;
   }
   // The dialog changes paths as it goes, so any way out may have changed one.
   view.markDirty();

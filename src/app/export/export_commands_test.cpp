@@ -26,10 +26,10 @@ QStringList namesOf(const QListWidget& list) {
 class ExportCommandTest : public WindowTest {
  protected:
   std::string pathOf(CKestravaView& view, const char16_t* name) {
-    return toUtf8(view.model().exportLocations().GetPath(name));
+    return toUtf8(view.session().exportLocations().GetPath(name));
   }
   void setPath(CKestravaView& view, const char16_t* name, const std::string& path) {
-    view.model().exportLocations().Find(name)->path = fromUtf8(path);
+    view.session().exportLocations().Find(name)->path = fromUtf8(path);
   }
   std::string missingFolder() const { return folder.documents() + "/no such folder"; }
 };
@@ -78,7 +78,7 @@ TEST_F(ExportCommandTest, SetLocationChangesThePathTheNextExportWritesTo) {
   const std::string oldPath = pathOf(view, kLocLocationName);
   const std::string chosen = folder.documents() + "/trip.loc";
   platform.fileAnswers.push_back(chosen);
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   QString shown;
   platform.script([&shown](QDialog& d) {
     CExportLocationDlg& dialog = asLocations(d);
@@ -92,7 +92,7 @@ TEST_F(ExportCommandTest, SetLocationChangesThePathTheNextExportWritesTo) {
   EXPECT_EQ(platform.fileDialogs[0].initialPath, oldPath);
   EXPECT_EQ(shown.toStdString(), chosen);
   EXPECT_EQ(pathOf(view, kLocLocationName), chosen);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 
   frame->commandAction(kCmdExportLoc)->trigger();
   EXPECT_TRUE(std::filesystem::exists(chosen));
@@ -102,7 +102,7 @@ TEST_F(ExportCommandTest, SetLocationChangesThePathTheNextExportWritesTo) {
 TEST_F(ExportCommandTest, SetLocationCancelledKeepsThePathButStillMarksDirty) {
   CKestravaView& view = openThree();
   const std::string oldPath = pathOf(view, kGsakLocationName);
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     asLocations(d).setLocationButton()->click();
     d.accept();
@@ -110,12 +110,12 @@ TEST_F(ExportCommandTest, SetLocationCancelledKeepsThePathButStillMarksDirty) {
   frame->commandAction(kCmdExportLocations)->trigger();
   EXPECT_EQ(platform.fileDialogs.size(), 1u);
   EXPECT_EQ(pathOf(view, kGsakLocationName), oldPath);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(ExportCommandTest, SetLocationWithNothingSelectedAsksForNothing) {
   CKestravaView& view = openThree();
-  view.model().exportLocations().locations.clear();
+  view.session().exportLocations().locations.clear();
   platform.script([](QDialog& d) {
     asLocations(d).setLocationButton()->click();
     d.reject();
@@ -140,12 +140,12 @@ TEST_F(ExportCommandTest, EachWaypointExportWritesItsFileAndSaysHowManyUnderTheW
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
   }
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(ExportCommandTest, WaypointExportsTakeOnlyTheListedCaches) {
   CKestravaView& view = openThree();
-  view.model().cacheListsFilter()->Ignore(*view.model().rows()[0].cache);
+  view.session().cacheListsFilter()->Ignore(*view.session().rows()[0].cache);
   view.refresh(false);
   ASSERT_EQ(view.rowCount(), 2);
   frame->commandAction(kCmdExportLoc)->trigger();
@@ -195,9 +195,9 @@ TEST_F(ExportCommandTest, AnUnwritableWaypointPathIsReportedAsAFailure) {
 
 TEST_F(ExportCommandTest, GsakExportWritesEveryNoteAndSaysHowMany) {
   CKestravaView& view = openThree();
-  view.model().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
-  view.model().fieldNotes().Set(u"GCX", u"not loaded", FieldNote::Note);
-  view.model().settingsDirty = false;
+  view.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
+  view.session().fieldNotes().Set(u"GCX", u"not loaded", FieldNote::Note);
+  view.session().settingsDirty = false;
   frame->commandAction(kCmdExportGsak)->trigger();
   const std::string path = pathOf(view, kGsakLocationName);
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -207,13 +207,13 @@ TEST_F(ExportCommandTest, GsakExportWritesEveryNoteAndSaysHowMany) {
   const std::string written = readFileBytes(path);
   EXPECT_EQ(written.rfind("GCA\tDate: 2004-03-07<br>Type: Found it.<br>", 0), 0u);
   EXPECT_NE(written.find("\rGCX\tDate: "), std::string::npos);
-  EXPECT_EQ(view.model().fieldNotes().size(), 2u);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().fieldNotes().size(), 2u);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(ExportCommandTest, GsakExportToAnUnwritablePathFails) {
   CKestravaView& view = openThree();
-  view.model().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
+  view.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
   setPath(view, kGsakLocationName, missingFolder() + "/GsakNotes.txt");
   frame->commandAction(kCmdExportGsak)->trigger();
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(ExportCommandTest, GsakExportToAnUnwritablePathFails) {
 
 TEST_F(ExportCommandTest, GpxExportWritesTheListedCachesWithTheirNotesAsTheAppConfigSays) {
   CKestravaView& view = openThree();
-  CacheListModel& model = view.model();
+  CacheListSession& model = view.session();
   ASSERT_FALSE(model.rows().empty());
   Geocache* first = model.rows().front().cache;
   first->fieldNote = model.fieldNotes().Set(first->code, u"signed the log", FieldNote::FoundIt);
@@ -248,7 +248,7 @@ TEST_F(ExportCommandTest, GpxExportWritesTheListedCachesWithTheirNotesAsTheAppCo
 
 TEST_F(ExportCommandTest, FieldNotesFileAsksWhetherOnlyNewNotesGoOut) {
   CKestravaView& view = openThree();
-  view.model().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
+  view.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
   const std::string path = pathOf(view, kFieldNotesFileLocationName);
   // Yes: only notes not yet exported; the second run finds none.
   platform.messageAnswers = {DialogResult::Yes, DialogResult::Ok, DialogResult::Yes, DialogResult::Ok};

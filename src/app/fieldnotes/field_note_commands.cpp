@@ -13,13 +13,13 @@ namespace {
 // Brings the cache's row up to date after its note or travel bugs changed,
 // and drops it when the attributes filter no longer lets the cache through.
 void updateCacheRow(CKestravaView& view, Geocache& cache) {
-  CacheListModel& model = view.model();
-  const int row = model.rowOf(&cache);
+  CacheListSession& session = view.session();
+  const int row = session.rowOf(&cache);
   if (row >= 0) {
-    model.refreshRow(static_cast<size_t>(row));
+    session.refreshRow(static_cast<size_t>(row));
     view.redrawRow(row);
   }
-  CacheListsFilter* filter = model.cacheListsFilter();
+  CacheListsFilter* filter = session.cacheListsFilter();
   if (filter && filter->IsEnabled() && !filter->Matches(cache)) {
     if (row >= 0) view.deleteRow(row);
     view.clearSelectedCache();
@@ -31,8 +31,8 @@ void updateCacheRow(CKestravaView& view, Geocache& cache) {
 void runFieldNotesCommand(CKestravaView& view) {
   Geocache* cache = view.selectedCache();
   if (!cache) return;
-  CacheListModel& model = view.model();
-  FieldNoteStore& store = model.fieldNotes();
+  CacheListSession& session = view.session();
+  FieldNoteStore& store = session.fieldNotes();
   view.disableTaps();
   bool accepted = false;
   bool exchanged = false;
@@ -44,7 +44,7 @@ void runFieldNotesCommand(CKestravaView& view) {
     CCacheDetailsFieldNotes page(view.platform(), &view);
     page.code = cache->code;
     page.exchangeCache = cache;
-    page.travelBugs = &model.travelBugs();
+    page.travelBugs = &session.travelBugs();
     if (const FieldNote* note = store.Find(cache->code)) {
       page.text = note->text;
       page.type = note->type;
@@ -72,7 +72,7 @@ void runFieldNotesCommand(CKestravaView& view) {
 
 void runMyTravelBugsCommand(CKestravaView& view) {
   {
-    CMyTravelBugsDlg dialog(view.platform(), view.model().travelBugs(), &view);
+    CMyTravelBugsDlg dialog(view.platform(), view.session().travelBugs(), &view);
     dialog.DoModal();
   }
   // The dialog edits the list in place, so any way out may have changed it.

@@ -58,14 +58,14 @@ class FieldNoteCommandTest : public WindowTest {
     return view.cellData(row, section(view, kTravelBugColumn), CKestravaView::kImageRole).toInt();
   }
   // The cache in a row (by distance: GCA, GCC, GCB).
-  static Geocache& cacheAt(CKestravaView& view, int row) { return *view.model().rows()[row].cache; }
+  static Geocache& cacheAt(CKestravaView& view, int row) { return *view.session().rows()[row].cache; }
 };
 
 }  // namespace
 
 TEST_F(FieldNoteCommandTest, ANewNoteIsStoredWithItsTypeAndTextAndChangesTheNoteImage) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   ASSERT_EQ(noteImage(view, 0), kBlankImage);
   bool tapsDuringPage = true;
   QString typeShown;
@@ -81,21 +81,21 @@ TEST_F(FieldNoteCommandTest, ANewNoteIsStoredWithItsTypeAndTextAndChangesTheNote
   EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Field Notes : GCA"}));
   EXPECT_FALSE(tapsDuringPage);
   EXPECT_EQ(typeShown, "Found It");
-  const FieldNote* note = view.model().fieldNotes().Find(u"GCA");
+  const FieldNote* note = view.session().fieldNotes().Find(u"GCA");
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->type, FieldNote::DidNotFind);
   EXPECT_EQ(note->text, u"Searched the\r\nwhole wall");
   EXPECT_EQ(note->time, (DateRecord{2004, 3, 0, 7, 14, 5, 9, 250}));
   EXPECT_EQ(cacheAt(view, 0).fieldNote, note);
   EXPECT_EQ(noteImage(view, 0), kDidNotFindNoteImage);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
   EXPECT_TRUE(view.tapsEnabled());
   EXPECT_FALSE(platform.inputPanelUp);
 }
 
 TEST_F(FieldNoteCommandTest, EditingANoteShowsItAndKeepsItsCreationTime) {
   CKestravaView& view = openThree();
-  FieldNote* note = view.model().fieldNotes().Set(u"GCA", u"First visit", FieldNote::Note);
+  FieldNote* note = view.session().fieldNotes().Set(u"GCA", u"First visit", FieldNote::Note);
   note->time = DateRecord{2003, 1, 3, 1, 8, 0, 0, 0};
   note->latitude = 1.5;
   cacheAt(view, 0).fieldNote = note;
@@ -112,7 +112,7 @@ TEST_F(FieldNoteCommandTest, EditingANoteShowsItAndKeepsItsCreationTime) {
   fieldNotesOn(view, 0);
   EXPECT_EQ(textShown, "First visit");
   EXPECT_EQ(typeShown, "Write A Note");
-  EXPECT_EQ(view.model().fieldNotes().Find(u"GCA"), note);
+  EXPECT_EQ(view.session().fieldNotes().Find(u"GCA"), note);
   EXPECT_EQ(note->text, u"Found it today");
   EXPECT_EQ(note->type, FieldNote::FoundIt);
   EXPECT_EQ(note->latitude, 1.5);
@@ -122,33 +122,33 @@ TEST_F(FieldNoteCommandTest, EditingANoteShowsItAndKeepsItsCreationTime) {
 
 TEST_F(FieldNoteCommandTest, ClosingAnUnchangedPageDoesNotRewriteTheNote) {
   CKestravaView& view = openThree();
-  FieldNote* note = view.model().fieldNotes().Set(u"GCA", u"Two\r\nlines", FieldNote::Note);
+  FieldNote* note = view.session().fieldNotes().Set(u"GCA", u"Two\r\nlines", FieldNote::Note);
   note->latitude = 12.25;
   note->longitude = -3.5;
   cacheAt(view, 0).fieldNote = note;
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) { d.close(); });
   fieldNotesOn(view, 0);
-  EXPECT_EQ(view.model().fieldNotes().Find(u"GCA"), note);
+  EXPECT_EQ(view.session().fieldNotes().Find(u"GCA"), note);
   EXPECT_EQ(note->text, u"Two\r\nlines");
   EXPECT_EQ(note->latitude, 12.25);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
   EXPECT_TRUE(view.tapsEnabled());
 }
 
 TEST_F(FieldNoteCommandTest, ACancelledPageLeavesEverythingAndEnablesTapsAgain) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     asPage(d).textBox()->setPlainText("typed, then the same text back");
     asPage(d).textBox()->setPlainText("");
     d.reject();
   });
   fieldNotesOn(view, 0);
-  EXPECT_EQ(view.model().fieldNotes().size(), 0u);
+  EXPECT_EQ(view.session().fieldNotes().size(), 0u);
   EXPECT_EQ(cacheAt(view, 0).fieldNote, nullptr);
   EXPECT_EQ(noteImage(view, 0), kBlankImage);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
   EXPECT_TRUE(view.tapsEnabled());
 }
 
@@ -164,23 +164,23 @@ TEST_F(FieldNoteCommandTest, EachSingleChangeIsStored) {
   };
   CKestravaView& view = openThree();
   for (const Case& change : cases) {
-    view.model().fieldNotes().Clear();
+    view.session().fieldNotes().Clear();
     cacheAt(view, 0).fieldNote = nullptr;
     platform.script([&change](QDialog& d) {
       change.change(asPage(d));
       d.close();
     });
     fieldNotesOn(view, 0);
-    EXPECT_NE(view.model().fieldNotes().Find(u"GCA"), nullptr) << change.name;
+    EXPECT_NE(view.session().fieldNotes().Find(u"GCA"), nullptr) << change.name;
   }
 }
 
 TEST_F(FieldNoteCommandTest, DeleteNoteAsksAndRemovesTheNote) {
   CKestravaView& view = openThree();
-  cacheAt(view, 0).fieldNote = view.model().fieldNotes().Set(u"GCA", u"gone soon", FieldNote::FoundIt);
+  cacheAt(view, 0).fieldNote = view.session().fieldNotes().Set(u"GCA", u"gone soon", FieldNote::FoundIt);
   view.refresh(false);
   ASSERT_EQ(noteImage(view, 0), kFoundItNoteImage);
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) { asPage(d).deleteNoteButton()->click(); });
   fieldNotesOn(view, 0);
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -188,15 +188,15 @@ TEST_F(FieldNoteCommandTest, DeleteNoteAsksAndRemovesTheNote) {
   EXPECT_EQ(platform.messages[0].title, u"Confim Deletion");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Exclamation);
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkCancel);
-  EXPECT_EQ(view.model().fieldNotes().size(), 0u);
+  EXPECT_EQ(view.session().fieldNotes().size(), 0u);
   EXPECT_EQ(cacheAt(view, 0).fieldNote, nullptr);
   EXPECT_EQ(noteImage(view, 0), kBlankImage);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(FieldNoteCommandTest, DeleteNoteAnsweredCancelKeepsThePageOpen) {
   CKestravaView& view = openThree();
-  cacheAt(view, 0).fieldNote = view.model().fieldNotes().Set(u"GCA", u"stays", FieldNote::FoundIt);
+  cacheAt(view, 0).fieldNote = view.session().fieldNotes().Set(u"GCA", u"stays", FieldNote::FoundIt);
   platform.messageAnswers.push_back(DialogResult::Cancel);
   bool openAfterCancel = false;
   platform.script([&](QDialog& d) {
@@ -206,15 +206,15 @@ TEST_F(FieldNoteCommandTest, DeleteNoteAnsweredCancelKeepsThePageOpen) {
   });
   fieldNotesOn(view, 0);
   EXPECT_TRUE(openAfterCancel);
-  ASSERT_NE(view.model().fieldNotes().Find(u"GCA"), nullptr);
-  EXPECT_EQ(view.model().fieldNotes().Find(u"GCA")->text, u"stays");
+  ASSERT_NE(view.session().fieldNotes().Find(u"GCA"), nullptr);
+  EXPECT_EQ(view.session().fieldNotes().Find(u"GCA")->text, u"stays");
 }
 
 TEST_F(FieldNoteCommandTest, DeletingTheNoteRemovesTheRowWhenOnlyCachesWithNotesAreShown) {
   CKestravaView& view = openThree();
   for (int row = 0; row < 2; ++row)
-    cacheAt(view, row).fieldNote = view.model().fieldNotes().Set(cacheAt(view, row).code, u"n", FieldNote::Note);
-  CacheListsFilter& filter = *view.model().cacheListsFilter();
+    cacheAt(view, row).fieldNote = view.session().fieldNotes().Set(cacheAt(view, row).code, u"n", FieldNote::Note);
+  CacheListsFilter& filter = *view.session().cacheListsFilter();
   filter.SetEnabled(true);
   filter.useShowOnly = true;
   filter.showOnlyMode = CacheListsFilter::ShowOnlyWithFieldNotes;
@@ -223,7 +223,7 @@ TEST_F(FieldNoteCommandTest, DeletingTheNoteRemovesTheRowWhenOnlyCachesWithNotes
   platform.script([](QDialog& d) { asPage(d).deleteNoteButton()->click(); });
   fieldNotesOn(view, 0);
   EXPECT_EQ(column(view, 1), QStringList({"GCC"}));
-  EXPECT_EQ(view.model().rows().size(), 1u);
+  EXPECT_EQ(view.session().rows().size(), 1u);
   EXPECT_EQ(view.selectedCache(), nullptr);
 }
 
@@ -239,7 +239,7 @@ TEST_F(FieldNoteCommandTest, TimestampPutsTheTimeLineInFrontOfTheText) {
   });
   fieldNotesOn(view, 0);
   EXPECT_EQ(shown, "---(2004-03-07, 14: 5: 9)---\nTFTC");
-  EXPECT_EQ(view.model().fieldNotes().Find(u"GCA")->text, u"---(2004-03-07, 14: 5: 9)---\r\nTFTC");
+  EXPECT_EQ(view.session().fieldNotes().Find(u"GCA")->text, u"---(2004-03-07, 14: 5: 9)---\r\nTFTC");
 }
 
 TEST_F(FieldNoteCommandTest, TheTextBoxTakes1024CharactersAndCutsALongerPasteToFit) {
@@ -276,7 +276,7 @@ TEST_F(FieldNoteCommandTest, TheTextBoxTakes1024CharactersAndCutsALongerPasteToF
   EXPECT_EQ(afterPaste, QString(1000, 'a') + "0123456789\n" + QString(13, 'p'));
   EXPECT_EQ(afterPasteOverSelection, QString(30, 'z') + afterPaste.mid(30));
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_EQ(view.model().fieldNotes().Find(u"GCA")->text.size(), 1024u + 1u);  // its line break is CR LF
+  EXPECT_EQ(view.session().fieldNotes().Find(u"GCA")->text.size(), 1024u + 1u);  // its line break is CR LF
 }
 
 TEST_F(FieldNoteCommandTest, ActualCoordsStartAtTheCachesOwnPositionAndStoreTheTypedOne) {
@@ -302,7 +302,7 @@ TEST_F(FieldNoteCommandTest, ActualCoordsStartAtTheCachesOwnPositionAndStoreTheT
   EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Field Notes : GCA", "Actual Coordinates"}));
   // GCA lies at N 0.5, E 0.
   EXPECT_EQ(shown, QStringList({"N", "0", "30", "E", "0", "0"}));
-  const FieldNote* note = view.model().fieldNotes().Find(u"GCA");
+  const FieldNote* note = view.session().fieldNotes().Find(u"GCA");
   ASSERT_NE(note, nullptr);
   EXPECT_DOUBLE_EQ(note->latitude, 47.5);
   EXPECT_DOUBLE_EQ(note->longitude, -8.25);
@@ -335,8 +335,8 @@ TEST_F(FieldNoteCommandTest, ATravelBugTakenFromTheCacheGoesToTheInventoryAndInt
   EXPECT_EQ(inventoryAfter, QStringList({"Bug"}));
   EXPECT_TRUE(inCacheAfter.isEmpty());
   EXPECT_EQ(noteShown, "Nice spot.\nTook 'Bug' TB.\n");
-  EXPECT_EQ(view.model().fieldNotes().Find(u"GCA")->text, u"Nice spot.\r\nTook 'Bug' TB.\r\n");
-  MyTravelBug* taken = view.model().travelBugs().FindByReference(u"TB1");
+  EXPECT_EQ(view.session().fieldNotes().Find(u"GCA")->text, u"Nice spot.\r\nTook 'Bug' TB.\r\n");
+  MyTravelBug* taken = view.session().travelBugs().FindByReference(u"TB1");
   ASSERT_NE(taken, nullptr);
   EXPECT_EQ(taken->location, u"Inventory");
   EXPECT_EQ(taken->id, 9);
@@ -347,7 +347,7 @@ TEST_F(FieldNoteCommandTest, ATravelBugTakenFromTheCacheGoesToTheInventoryAndInt
 
 TEST_F(FieldNoteCommandTest, ATravelBugLeftInACacheShowsItsTravelBugImage) {
   CKestravaView& view = openThree();
-  MyTravelBug* carried = view.model().travelBugs().FindOrAdd(77, u"Carried");
+  MyTravelBug* carried = view.session().travelBugs().FindOrAdd(77, u"Carried");
   carried->reference = u"TB77";
   platform.script([](QDialog& d) {
     asPage(d).travelBugsButton()->click();
@@ -361,7 +361,7 @@ TEST_F(FieldNoteCommandTest, ATravelBugLeftInACacheShowsItsTravelBugImage) {
   });
   fieldNotesOn(view, 1);  // GCC, no travel bugs of its own
   EXPECT_EQ(carried->location, u"GCC");
-  EXPECT_EQ(view.model().fieldNotes().Find(u"GCC")->text, u"Left 'Carried' TB.\r\n");
+  EXPECT_EQ(view.session().fieldNotes().Find(u"GCC")->text, u"Left 'Carried' TB.\r\n");
   EXPECT_EQ(travelBugImage(view, 1), kTravelBugImage);
 }
 
@@ -376,7 +376,7 @@ class MyTravelBugsTest : public FieldNoteCommandTest {
   }
   MyTravelBug* addEntry(CKestravaView& view, int32_t serial, const std::u16string& reference,
                         const std::u16string& name) {
-    MyTravelBug* entry = view.model().travelBugs().FindOrAdd(serial, name);
+    MyTravelBug* entry = view.session().travelBugs().FindOrAdd(serial, name);
     entry->reference = reference;
     return entry;
   }
@@ -384,7 +384,7 @@ class MyTravelBugsTest : public FieldNoteCommandTest {
 
 TEST_F(MyTravelBugsTest, AddWithAMissingFieldAsksForAllFieldsAndStaysOpen) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   bool stayedOpen = false;
   QString location;
   platform.script([](QDialog& d) {
@@ -408,13 +408,13 @@ TEST_F(MyTravelBugsTest, AddWithAMissingFieldAsksForAllFieldsAndStaysOpen) {
   EXPECT_EQ(platform.messages[0].text, u"Please supply all fields");
   EXPECT_EQ(platform.messages[0].title, u"Missing TB Info");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
-  ASSERT_EQ(view.model().travelBugs().count(), 1u);
-  const MyTravelBug& added = *view.model().travelBugs().at(0);
+  ASSERT_EQ(view.session().travelBugs().count(), 1u);
+  const MyTravelBug& added = *view.session().travelBugs().at(0);
   EXPECT_EQ(added.reference, u"TB5X");
   EXPECT_EQ(added.serial, 5);
   EXPECT_EQ(added.name, u"Frog");
   EXPECT_EQ(added.location, u"Inventory");
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(MyTravelBugsTest, AddingASameReferenceInOtherLetterCaseIsRefusedAsDuplicate) {
@@ -433,7 +433,7 @@ TEST_F(MyTravelBugsTest, AddingASameReferenceInOtherLetterCaseIsRefusedAsDuplica
   EXPECT_EQ(platform.messages[0].text, u"A TB with the same Serial # or the\r\nsame Reference # already exists.");
   EXPECT_EQ(platform.messages[0].title, u"Duplicate Entry");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(view.model().travelBugs().count(), 1u);
+  EXPECT_EQ(view.session().travelBugs().count(), 1u);
 }
 
 TEST_F(MyTravelBugsTest, RemoveAsksExterminateAndRemovesOnlyOnOk) {
@@ -458,7 +458,7 @@ TEST_F(MyTravelBugsTest, RemoveAsksExterminateAndRemovesOnlyOnOk) {
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkCancel);
   EXPECT_EQ(rowsAfterCancel, 1);
   EXPECT_EQ(rowsAfterOk, 0);
-  EXPECT_EQ(view.model().travelBugs().count(), 0u);
+  EXPECT_EQ(view.session().travelBugs().count(), 0u);
 }
 
 TEST_F(MyTravelBugsTest, ListShowsEveryEntryAndTheFirstSerialClickSortsLargestFirst) {

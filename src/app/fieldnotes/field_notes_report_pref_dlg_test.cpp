@@ -39,13 +39,13 @@ class ReportCommandTest : public WindowTest {
     writeFileBytes(folder.file("/Docs/FieldNotesReportTpl.htm"),
                    segment("<h1>Notes</h1>") + segment("[###WAYPOINT###]") + segment("<end>"));
     CKestravaView& view = openThree();
-    FieldNoteStore& notes = view.model().fieldNotes();
+    FieldNoteStore& notes = view.session().fieldNotes();
     notes.Set(u"GCA", u"found it", FieldNote::FoundIt);
     notes.Set(u"GCB", u"a note", FieldNote::Note);
     notes.Set(u"GCC", u"needs archiving", FieldNote::Archive);
     notes.Set(u"GCZ", u"elsewhere", FieldNote::Note);
-    view.loadGpx(view.model().gpxPath);
-    view.model().settingsDirty = false;
+    view.loadGpx(view.session().gpxPath);
+    view.session().settingsDirty = false;
     return view;
   }
 
@@ -134,29 +134,29 @@ TEST_F(ReportCommandTest, CancelledReportSaysSoAndWritesNothing) {
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
   EXPECT_TRUE(platform.openedDocuments.empty());
-  EXPECT_FALSE(std::filesystem::exists(view.model().reportPagePath));
-  EXPECT_FALSE(view.model().reportOptions().includeNotes);
-  EXPECT_EQ(view.model().fieldNotes().size(), 4u);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(std::filesystem::exists(view.session().reportPagePath));
+  EXPECT_FALSE(view.session().reportOptions().includeNotes);
+  EXPECT_EQ(view.session().fieldNotes().size(), 4u);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(ReportCommandTest, ReportWithTheFreshOptionsLeavesPlainNotesOutAndDeletesNothing) {
   CKestravaView& view = openWithNotes();
   runReport(fieldsOf(FieldNotesReportOptions{}));
-  const std::string& report = view.model().reportPagePath;
+  const std::string& report = view.session().reportPagePath;
   EXPECT_EQ(readFileBytes(report), "<h1>Notes</h1>[GCA][GCC]<end>");
   EXPECT_EQ(platform.openedDocuments, std::vector<std::string>({report}));
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_EQ(view.model().fieldNotes().size(), 4u);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().fieldNotes().size(), 4u);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(ReportCommandTest, DeleteSelectionRemovesExactlyTheReportedNotesAndRefreshesTheList) {
   CKestravaView& view = openWithNotes();
   ASSERT_EQ(noteImageOf(view, "GCB"), kNoteImage);
   runReport({false, false, true, false, true});
-  EXPECT_EQ(readFileBytes(view.model().reportPagePath), "<h1>Notes</h1>[GCB]<end>");
-  const FieldNoteStore& notes = view.model().fieldNotes();
+  EXPECT_EQ(readFileBytes(view.session().reportPagePath), "<h1>Notes</h1>[GCB]<end>");
+  const FieldNoteStore& notes = view.session().fieldNotes();
   EXPECT_EQ(notes.Find(u"GCB"), nullptr);
   EXPECT_NE(notes.Find(u"GCA"), nullptr);
   EXPECT_NE(notes.Find(u"GCC"), nullptr);
@@ -165,23 +165,23 @@ TEST_F(ReportCommandTest, DeleteSelectionRemovesExactlyTheReportedNotesAndRefres
   EXPECT_EQ(noteImageOf(view, "GCB"), kBlankImage);
   EXPECT_EQ(noteImageOf(view, "GCA"), kFoundItNoteImage);
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_TRUE(view.model().reportOptions().deleteSelection);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().reportOptions().deleteSelection);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(ReportCommandTest, DeleteSelectionWithNoKindCheckedReportsAndDeletesNothing) {
   CKestravaView& view = openWithNotes();
   runReport({false, false, false, false, true});
-  EXPECT_EQ(readFileBytes(view.model().reportPagePath), "<h1>Notes</h1><end>");
-  EXPECT_EQ(view.model().fieldNotes().size(), 4u);
+  EXPECT_EQ(readFileBytes(view.session().reportPagePath), "<h1>Notes</h1><end>");
+  EXPECT_EQ(view.session().fieldNotes().size(), 4u);
 }
 
 TEST_F(ReportCommandTest, ANewReportReplacesTheLastOne) {
   CKestravaView& view = openWithNotes();
   // The last report's name, as a run earlier in the day left it.
-  view.model().reportPagePath = folder.file("/Docs/earlier.html");
-  writeFileBytes(view.model().reportPagePath, "old");
+  view.session().reportPagePath = folder.file("/Docs/earlier.html");
+  writeFileBytes(view.session().reportPagePath, "old");
   runReport(fieldsOf(FieldNotesReportOptions{}));
   EXPECT_FALSE(std::filesystem::exists(folder.file("/Docs/earlier.html")));
-  EXPECT_TRUE(std::filesystem::exists(view.model().reportPagePath));
+  EXPECT_TRUE(std::filesystem::exists(view.session().reportPagePath));
 }

@@ -46,7 +46,7 @@ FilterConfigHandler stringsDialog(std::vector<std::u16string> CacheDatabase::*va
 std::u16string currentUnit(QtPlatform& platform) {
   auto* frame = qobject_cast<CMainFrame*>(platform.mainWindow());
   if (!frame) return {};
-  return distanceUnitAbbreviation(frame->view()->model().centre.unitDivisor());
+  return distanceUnitAbbreviation(frame->view()->session().centre.unitDivisor());
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void addFilterConfigDialogs(FilterConfigTable& table) {
 }
 
 void runSearchCommand(CKestravaView& view) {
-  auto* filter = dynamic_cast<SearchFilter*>(view.model().filters().FindById(kSearchFilterId));
+  auto* filter = dynamic_cast<SearchFilter*>(view.session().filters().FindById(kSearchFilterId));
   if (!filter) return;
   CSearchDlg dialog(view.platform(), *filter, true, &view);
   if (dialog.DoModal() != QDialog::Accepted) return;

@@ -334,10 +334,10 @@ TEST_F(WindowTest, ConfigOpensTheDialogOfEachFilter) {
 
 TEST_F(WindowTest, StatesConfigShowsTheLoadedStatesAddedUncheckedAndDeleteDropsOne) {
   CKestravaView& view = openThree();
-  auto& states = dynamic_cast<StringFilter&>(*view.model().filters().FindById(kStatesFilterId));
+  auto& states = dynamic_cast<StringFilter&>(*view.session().filters().FindById(kStatesFilterId));
   states.MergeValues({u"Texas"});
   states.entries()[0]->shown = true;
-  view.model().database().states = {u"Ohio", u"Bavaria", u"Texas"};
+  view.session().database().states = {u"Ohio", u"Bavaria", u"Texas"};
   QStringList rows;
   QStringList checked;
   configureThroughManager(platform, *frame, kStatesFilterId, [&](QDialog& dialog) {
@@ -368,8 +368,8 @@ TEST_F(WindowTest, StatesConfigShowsTheLoadedStatesAddedUncheckedAndDeleteDropsO
 
 TEST_F(WindowTest, CountriesConfigMergesTheCountriesNotTheStates) {
   CKestravaView& view = openThree();
-  view.model().database().states = {u"Ohio"};
-  view.model().database().countries = {u"Germany"};
+  view.session().database().states = {u"Ohio"};
+  view.session().database().countries = {u"Germany"};
   QStringList rows;
   configureThroughManager(platform, *frame, kCountriesFilterId, [&](QDialog& dialog) {
     rows = rowTexts(*dynamic_cast<CFilterStringsDlg&>(dialog).tree());

@@ -16,7 +16,7 @@
 
 FilterConfigTable defaultFilterConfigs() {
   FilterConfigTable table;
-  table[kCacheAttributesFilterId] = [](QtPlatform& platform, CacheFilter& filter, CacheDatabase& database,
+  table[kCacheListsFilterId] = [](QtPlatform& platform, CacheFilter& filter, CacheDatabase& database,
                                        QWidget* parent) {
     CFilterCacheListsDlg dialog(platform, static_cast<CacheListsFilter&>(filter), database, parent);
     dialog.DoModal();

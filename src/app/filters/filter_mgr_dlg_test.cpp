@@ -52,24 +52,24 @@ TEST_F(WindowTest, ActiveFiltersListsTheFiltersAlphabeticallyWithTheirStates) {
 
 TEST_F(WindowTest, ApplyTakesTheCheckBoxesAndRefillsTheList) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& dialog) {
     setChecked(asManager(dialog), kTravelBugFilterId, true);
     asManager(dialog).applyButton()->click();
   });
   frame->commandAction(kCmdActiveFilters)->trigger();
-  EXPECT_TRUE(view.model().filters().FindById(kTravelBugFilterId)->IsEnabled());
+  EXPECT_TRUE(view.session().filters().FindById(kTravelBugFilterId)->IsEnabled());
   EXPECT_EQ(column(view, 1), QStringList({"GCA"}));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, LeavingWithoutApplyKeepsOnOffButKeepsConfigurationChanges) {
   CKestravaView& view = openThree();
-  view.model().cacheListsFilter()->Ignore(*view.model().database().caches[0]);
-  view.model().settingsDirty = false;
+  view.session().cacheListsFilter()->Ignore(*view.session().database().caches[0]);
+  view.session().settingsDirty = false;
   platform.script([](QDialog& dialog) {
     setChecked(asManager(dialog), kTravelBugFilterId, true);
-    selectRow(asManager(dialog), kCacheAttributesFilterId);
+    selectRow(asManager(dialog), kCacheListsFilterId);
     asManager(dialog).configButton()->click();
     dialog.reject();
   });
@@ -79,20 +79,20 @@ TEST_F(WindowTest, LeavingWithoutApplyKeepsOnOffButKeepsConfigurationChanges) {
   });
   frame->commandAction(kCmdFilters)->trigger();
   EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Active Filters", "Cache Attributes"}));
-  EXPECT_FALSE(view.model().filters().FindById(kTravelBugFilterId)->IsEnabled());
-  EXPECT_TRUE(view.model().cacheListsFilter()->showIgnored);
+  EXPECT_FALSE(view.session().filters().FindById(kTravelBugFilterId)->IsEnabled());
+  EXPECT_TRUE(view.session().cacheListsFilter()->showIgnored);
   // Not applied: the list and the dirty flag are as they were.
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, ConfigurationChangesAreKeptWhenApplied) {
   CKestravaView& view = openThree();
-  view.model().cacheListsFilter()->Ignore(*view.model().database().caches[0]);  // GCB
+  view.session().cacheListsFilter()->Ignore(*view.session().database().caches[0]);  // GCB
   view.refresh(false);
   ASSERT_EQ(view.rowCount(), 2);
   platform.script([](QDialog& dialog) {
-    selectRow(asManager(dialog), kCacheAttributesFilterId);
+    selectRow(asManager(dialog), kCacheListsFilterId);
     asManager(dialog).configButton()->click();
     asManager(dialog).applyButton()->click();
   });
@@ -107,11 +107,11 @@ TEST_F(WindowTest, ConfigurationChangesAreKeptWhenApplied) {
 TEST_F(WindowTest, ActiveFiltersButtonIsDisabledWithEveryFilterOff) {
   CKestravaView& view = openThree();
   platform.script([](QDialog& dialog) {
-    setChecked(asManager(dialog), kCacheAttributesFilterId, false);
+    setChecked(asManager(dialog), kCacheListsFilterId, false);
     asManager(dialog).applyButton()->click();
   });
   frame->commandAction(kCmdActiveFilters)->trigger();
-  EXPECT_EQ(view.model().filters().CountEnabled(), 0);
+  EXPECT_EQ(view.session().filters().CountEnabled(), 0);
   EXPECT_FALSE(frame->commandAction(kCmdActiveFilters)->isEnabled());
   EXPECT_TRUE(frame->commandAction(kCmdFilters)->isEnabled());
   frame->commandAction(kCmdActiveFilters)->trigger();
@@ -148,7 +148,7 @@ TEST_F(WindowTest, DoubleTapOnAFilterRowOpensItsConfiguration) {
   openThree();
   platform.script([](QDialog& dialog) {
     CFilterMgrDlg& manager = asManager(dialog);
-    emit manager.tree()->itemDoubleClicked(manager.rowOf(kCacheAttributesFilterId), 0);
+    emit manager.tree()->itemDoubleClicked(manager.rowOf(kCacheListsFilterId), 0);
     dialog.reject();
   });
   frame->commandAction(kCmdFilters)->trigger();
@@ -157,8 +157,8 @@ TEST_F(WindowTest, DoubleTapOnAFilterRowOpensItsConfiguration) {
 
 class CacheListsDialogTest : public WindowTest {
  protected:
-  CacheListsFilter& filter() { return *frame->view()->model().cacheListsFilter(); }
-  CacheDatabase& database() { return frame->view()->model().database(); }
+  CacheListsFilter& filter() { return *frame->view()->session().cacheListsFilter(); }
+  CacheDatabase& database() { return frame->view()->session().database(); }
 };
 
 TEST_F(CacheListsDialogTest, OpensOnTheFilterAndCommitsOnClose) {

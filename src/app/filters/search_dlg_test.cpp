@@ -26,7 +26,7 @@ std::vector<TestCache> millCaches() {
 class SearchTest : public WindowTest {
  protected:
   SearchFilter& filter() {
-    return dynamic_cast<SearchFilter&>(*frame->view()->model().filters().FindById(kSearchFilterId));
+    return dynamic_cast<SearchFilter&>(*frame->view()->session().filters().FindById(kSearchFilterId));
   }
   void search() { frame->commandAction(kCmdSearch)->trigger(); }
 };
@@ -35,7 +35,7 @@ class SearchTest : public WindowTest {
 
 TEST_F(SearchTest, ToolbarSearchStoresTheTextInLowerCaseEnablesTheFilterAndRefreshesTheRows) {
   CKestravaView& view = open(writeGpx(millCaches()));
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   bool boxShown = false;
   platform.script([&boxShown](QDialog& dialog) {
     CSearchDlg& search = asSearch(dialog);
@@ -52,7 +52,7 @@ TEST_F(SearchTest, ToolbarSearchStoresTheTextInLowerCaseEnablesTheFilterAndRefre
   EXPECT_EQ(filter().mode(), SearchFilter::Partial);
   EXPECT_TRUE(filter().IsEnabled());
   EXPECT_EQ(column(view, 1), QStringList({"GC1A2B", "GC1A2B1"}));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
   EXPECT_TRUE(frame->commandAction(kCmdActiveFilters)->isEnabled());
 }
 
@@ -88,7 +88,7 @@ TEST_F(SearchTest, SwitchingTheSearchOffShowsEveryCacheAgain) {
 TEST_F(SearchTest, OkWithoutARealChangeEndsAsCancelledAndLeavesTheList) {
   CKestravaView& view = open(writeGpx(millCaches()));
   filter().setText(u"mill");
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   // Only the letter case changes: no change as far as the filter goes.
   std::vector<int> results;
   for (QString typed : {QString("mill"), QString("MiLL")}) {
@@ -106,7 +106,7 @@ TEST_F(SearchTest, OkWithoutARealChangeEndsAsCancelledAndLeavesTheList) {
   search();
   EXPECT_FALSE(filter().IsEnabled());
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(SearchTest, MatchingAttributesIsOffUntilCheckedAndCountsAsAChange) {
@@ -125,7 +125,7 @@ TEST_F(SearchTest, MatchingAttributesIsOffUntilCheckedAndCountsAsAChange) {
 
 TEST_F(SearchTest, CancelLeavesTheFilterAsItWas) {
   CKestravaView& view = open(writeGpx(millCaches()));
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& dialog) {
     asSearch(dialog).textBox()->setText("Tower");
     asSearch(dialog).exactButton()->click();
@@ -137,7 +137,7 @@ TEST_F(SearchTest, CancelLeavesTheFilterAsItWas) {
   EXPECT_EQ(filter().mode(), SearchFilter::Partial);
   EXPECT_FALSE(filter().IsEnabled());
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(SearchTest, TheInputPanelIsUpWhileTheDialogIsOpenAndTheTextIsLimited) {

@@ -7,20 +7,20 @@
 #include "platform/qt_platform.h"
 
 void runSetCenterCoordsCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   bool accepted = false;
   bool bookmarksChanged = false;
   {
     CCenterCoordsDlg dialog(view.platform(), &view);
     dialog.title = u"Center Coordinates";
-    dialog.bookmarks = &model.bookmarks();
+    dialog.bookmarks = &session.bookmarks();
     dialog.bookmarksEnabled = true;
     if (CGpsFollower* gps = CGpsFollower::of(view)) dialog.gpsPosition = gps->fixPosition();
-    dialog.setPosition(model.centre);
+    dialog.setPosition(session.centre);
     accepted = dialog.DoModal() == QDialog::Accepted;
     bookmarksChanged = dialog.bookmarksChanged();
     if (accepted)
-      model.centre.fromDegreesMinutes(dialog.latDegrees, dialog.latMinutes, dialog.latLetter, dialog.lonDegrees,
+      session.centre.fromDegreesMinutes(dialog.latDegrees, dialog.latMinutes, dialog.latLetter, dialog.lonDegrees,
                                       dialog.lonMinutes, dialog.lonLetter);
   }
   if (accepted) {

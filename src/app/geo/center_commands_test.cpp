@@ -72,7 +72,7 @@ class CenterCommandTest : public WindowTest {
 
   static QStringList codes(CKestravaView& view) {
     QStringList codes;
-    for (const ListRow& row : view.model().rows()) codes << QString::fromStdString(toUtf8(row.cache->code));
+    for (const ListRow& row : view.session().rows()) codes << QString::fromStdString(toUtf8(row.cache->code));
     return codes;
   }
 
@@ -82,7 +82,7 @@ class CenterCommandTest : public WindowTest {
     waypoint->comment = u"comment of " + std::u16string(name);
     waypoint->latitude = latitude;
     waypoint->longitude = longitude;
-    return view.model().bookmarks().Append(std::move(waypoint));
+    return view.session().bookmarks().Append(std::move(waypoint));
   }
 
   // The centre dialog opens the projection, which `inner` fills and ends;
@@ -106,8 +106,8 @@ class CenterCommandTest : public WindowTest {
 
 TEST_F(CenterCommandTest, OpensOnTheCurrentCentreInDegreesAndMinutesWithTheBookmarksOffered) {
   CKestravaView& view = openThree();
-  view.model().centre.set(-33.5, -122.25);
-  view.model().settingsDirty = false;
+  view.session().centre.set(-33.5, -122.25);
+  view.session().settingsDirty = false;
   QStringList opened;
   bool bookmarksEnabled = false;
   bool panelUp = false;
@@ -124,28 +124,28 @@ TEST_F(CenterCommandTest, OpensOnTheCurrentCentreInDegreesAndMinutesWithTheBookm
   EXPECT_TRUE(bookmarksEnabled);
   EXPECT_TRUE(panelUp);
   EXPECT_FALSE(platform.inputPanelUp);
-  EXPECT_EQ(view.model().centre.latitude, -33.5);
-  EXPECT_EQ(view.model().centre.longitude, -122.25);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().centre.latitude, -33.5);
+  EXPECT_EQ(view.session().centre.longitude, -122.25);
+  EXPECT_FALSE(view.session().settingsDirty);
   EXPECT_EQ(codes(view), QStringList({"GCA", "GCC", "GCB"}));
 }
 
 TEST_F(CenterCommandTest, OkMovesTheCentreResortsTheRowsAndMarksDirty) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     CCenterCoordsDlg& dialog = asCentre(d);
     type(dialog, {"N", "1", "59.4", "W", "-0", "30"});
     dialog.okButton()->click();
   });
   run();
-  EXPECT_NEAR(view.model().centre.latitude, 1.99, 1e-6);
-  EXPECT_DOUBLE_EQ(view.model().centre.longitude, -0.5);
+  EXPECT_NEAR(view.session().centre.latitude, 1.99, 1e-6);
+  EXPECT_DOUBLE_EQ(view.session().centre.longitude, -0.5);
   EXPECT_EQ(codes(view), QStringList({"GCB", "GCC", "GCA"}));
   ASSERT_EQ(view.rowCount(), 3);
   EXPECT_EQ(view.cellData(0, 0, CKestravaView::kCacheRole).value<void*>(),
-            static_cast<void*>(view.model().rows()[0].cache));
-  EXPECT_TRUE(view.model().settingsDirty);
+            static_cast<void*>(view.session().rows()[0].cache));
+  EXPECT_TRUE(view.session().settingsDirty);
   EXPECT_FALSE(platform.inputPanelUp);
 }
 
@@ -157,8 +157,8 @@ TEST_F(CenterCommandTest, TheLetterAloneGivesTheSignOfTheDegrees) {
     dialog.okButton()->click();
   });
   run();
-  EXPECT_DOUBLE_EQ(view.model().centre.latitude, 12.5);
-  EXPECT_DOUBLE_EQ(view.model().centre.longitude, 150.25);
+  EXPECT_DOUBLE_EQ(view.session().centre.latitude, 12.5);
+  EXPECT_DOUBLE_EQ(view.session().centre.longitude, 150.25);
 }
 
 TEST_F(CenterCommandTest, DegreesAndMinutesNoPositionHasAreRefusedNamingTheBox) {
@@ -180,7 +180,7 @@ TEST_F(CenterCommandTest, DegreesAndMinutesNoPositionHasAreRefusedNamingTheBox) 
        u"Long minutes: Please enter a number of at least 0 and below 60."},
   };
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   for (const Case& c : kCases) {
     platform.messages.clear();
     bool stillOpen = false;
@@ -196,8 +196,8 @@ TEST_F(CenterCommandTest, DegreesAndMinutesNoPositionHasAreRefusedNamingTheBox) 
     ASSERT_EQ(platform.messages.size(), 1u) << toUtf8(c.message);
     EXPECT_EQ(platform.messages[0].text, c.message);
   }
-  EXPECT_EQ(view.model().centre.latitude, 0);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().centre.latitude, 0);
+  EXPECT_FALSE(view.session().settingsDirty);
 
   // The limits themselves are positions.
   platform.messages.clear();
@@ -207,8 +207,8 @@ TEST_F(CenterCommandTest, DegreesAndMinutesNoPositionHasAreRefusedNamingTheBox) 
   });
   run();
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_EQ(view.model().centre.latitude, -90);
-  EXPECT_NEAR(view.model().centre.longitude, -179.99998, 1e-5);
+  EXPECT_EQ(view.session().centre.latitude, -90);
+  EXPECT_NEAR(view.session().centre.longitude, -179.99998, 1e-5);
 }
 
 TEST_F(CenterCommandTest, BoxesThatHoldNoNumberAreRefusedAndTheDialogStaysOpen) {
@@ -222,7 +222,7 @@ TEST_F(CenterCommandTest, BoxesThatHoldNoNumberAreRefusedAndTheDialogStaysOpen) 
                          {&CCenterCoordsDlg::lonDegreesBox, "1.5", u"Please enter an integer."},
                          {&CCenterCoordsDlg::lonMinutesBox, "12'", u"Please enter a number."}};
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   for (const Case& c : kCases) {
     platform.messages.clear();
     bool stillOpen = false;
@@ -240,8 +240,8 @@ TEST_F(CenterCommandTest, BoxesThatHoldNoNumberAreRefusedAndTheDialogStaysOpen) 
     EXPECT_EQ(platform.messages[0].text, c.message);
     EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
   }
-  EXPECT_EQ(view.model().centre.latitude, 0);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().centre.latitude, 0);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(CenterCommandTest, ProjectionOpensOnMetresNorthAndZero) {
@@ -278,9 +278,9 @@ TEST_F(CenterCommandTest, ProjectedFeetAndPacesBecomeTheCentre) {
     EXPECT_EQ(after[0], "N") << c.unit;
     EXPECT_EQ(after[1], "0") << c.unit;
     EXPECT_EQ(after[2], toQString(formatFloatField(dm.latitudeMinutes))) << c.unit;
-    EXPECT_NEAR(view.model().centre.latitude, expected.latitude, 1e-7) << c.unit;
-    EXPECT_NEAR(inverse(origin, view.model().centre).metres, c.metres, 0.01) << c.unit;
-    EXPECT_EQ(view.model().centre.longitude, 0) << c.unit;
+    EXPECT_NEAR(view.session().centre.latitude, expected.latitude, 1e-7) << c.unit;
+    EXPECT_NEAR(inverse(origin, view.session().centre).metres, c.metres, 0.01) << c.unit;
+    EXPECT_EQ(view.session().centre.longitude, 0) << c.unit;
     frame->view()->shutdown();
     frame.reset();
   }
@@ -306,7 +306,7 @@ TEST_F(CenterCommandTest, AProjectionAcrossTheDateLineComesBackAsAWesternLongitu
   EXPECT_EQ(after.mid(0, 2), QStringList({"N", "0"}));
   EXPECT_EQ(after.mid(3, 2), QStringList({"W", "179"}));
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_NEAR(view.model().centre.longitude, -179.9918, 1e-3);
+  EXPECT_NEAR(view.session().centre.longitude, -179.9918, 1e-3);
 }
 
 TEST_F(CenterCommandTest, ChoosingSouthWestShows225AndATypedBearingWins) {
@@ -321,7 +321,7 @@ TEST_F(CenterCommandTest, ChoosingSouthWestShows225AndATypedBearingWins) {
   });
   EXPECT_EQ(afterChoice, "225");
   Coordinate origin;
-  const InverseResult walked = inverse(origin, view.model().centre);
+  const InverseResult walked = inverse(origin, view.session().centre);
   EXPECT_NEAR(walked.initialBearing, 200, 0.01);
   EXPECT_NEAR(walked.metres, 1000, 0.5);
 }
@@ -352,7 +352,7 @@ TEST_F(CenterCommandTest, ProjectionOutOfRangeIsRefusedAndStaysOpen) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, c.message);
     EXPECT_EQ(after, QStringList({"N", "0", "0", "E", "0", "0"}));
-    EXPECT_EQ(view.model().centre.latitude, 0);
+    EXPECT_EQ(view.session().centre.latitude, 0);
     frame->view()->shutdown();
     frame.reset();
   }
@@ -382,15 +382,15 @@ TEST_F(CenterCommandTest, APickedBookmarkBecomesTheCentre) {
   EXPECT_EQ(bookmarksTitle, "Coordinates Bookmarks");
   EXPECT_EQ(rows, QStringList({"Home", "Far"}));
   EXPECT_EQ(after, QStringList({"N", "2", "15", "E", "0", "30"}));
-  EXPECT_DOUBLE_EQ(view.model().centre.latitude, 2.25);
-  EXPECT_DOUBLE_EQ(view.model().centre.longitude, 0.5);
+  EXPECT_DOUBLE_EQ(view.session().centre.latitude, 2.25);
+  EXPECT_DOUBLE_EQ(view.session().centre.longitude, 0.5);
   EXPECT_EQ(codes(view), QStringList({"GCB", "GCC", "GCA"}));
-  EXPECT_EQ(view.model().bookmarks().count(), 2u);
+  EXPECT_EQ(view.session().bookmarks().count(), 2u);
 }
 
 TEST_F(CenterCommandTest, ANewBookmarkStartsAtTheCurrentCentre) {
   CKestravaView& view = openThree();
-  view.model().centre.set(47.5, -122.25);
+  view.session().centre.set(47.5, -122.25);
   openBookmarksThenCloseTheCentre();
   platform.script([](QDialog& d) {
     asBookmarks(d).newButton()->click();
@@ -398,8 +398,8 @@ TEST_F(CenterCommandTest, ANewBookmarkStartsAtTheCurrentCentre) {
   });
   platform.script([](QDialog& d) { d.reject(); });  // the new bookmark's properties
   run();
-  ASSERT_EQ(view.model().bookmarks().count(), 1u);
-  const Waypoint& added = **view.model().bookmarks().begin();
+  ASSERT_EQ(view.session().bookmarks().count(), 1u);
+  const Waypoint& added = **view.session().bookmarks().begin();
   EXPECT_DOUBLE_EQ(added.latitude, 47.5);
   EXPECT_DOUBLE_EQ(added.longitude, -122.25);
 }
@@ -420,14 +420,14 @@ TEST_F(CenterCommandTest, SelectWithoutARowSaysSoAndKeepsTheBookmarksOpen) {
   EXPECT_EQ(platform.messages[0].text, u"Please select a bookmark");
   EXPECT_EQ(platform.messages[0].title, u"Ooops");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(view.model().centre.latitude, 0);
+  EXPECT_EQ(view.session().centre.latitude, 0);
 }
 
 TEST_F(CenterCommandTest, DeletingABookmarkAsksFirstAndOnlyOkDeletes) {
   CKestravaView& view = openThree();
   addBookmark(view, u"Home", 47.5, -122.25);
   addBookmark(view, u"Far", 2.25, 0.5);
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.messageAnswers = {DialogResult::Cancel, DialogResult::Ok};
   QStringList afterCancel;
   QStringList afterOk;
@@ -450,10 +450,10 @@ TEST_F(CenterCommandTest, DeletingABookmarkAsksFirstAndOnlyOkDeletes) {
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::OkCancel);
   EXPECT_EQ(afterCancel, QStringList({"Home", "Far"}));
   EXPECT_EQ(afterOk, QStringList({"Far"}));
-  ASSERT_EQ(view.model().bookmarks().count(), 1u);
-  EXPECT_EQ(view.model().bookmarks().at(0)->name, u"Far");
-  EXPECT_EQ(view.model().centre.latitude, 0);
-  EXPECT_TRUE(view.model().settingsDirty);
+  ASSERT_EQ(view.session().bookmarks().count(), 1u);
+  EXPECT_EQ(view.session().bookmarks().at(0)->name, u"Far");
+  EXPECT_EQ(view.session().centre.latitude, 0);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(CenterCommandTest, ANewBookmarkWithItsCoordinatesSurvivesASettingsRoundTrip) {
@@ -496,10 +496,10 @@ TEST_F(CenterCommandTest, ANewBookmarkWithItsCoordinatesSurvivesASettingsRoundTr
   EXPECT_FALSE(coordsOfferBookmarks);
   EXPECT_EQ(coordsShown, QString::fromUtf8("N 47\u00b0 36.500\nW 122\u00b0 15.000"));
   EXPECT_EQ(rows, QStringList({"Old", "Trailhea"}));
-  EXPECT_EQ(view.model().centre.latitude, 0);
-  ASSERT_TRUE(view.model().saveSettings());
+  EXPECT_EQ(view.session().centre.latitude, 0);
+  ASSERT_TRUE(view.session().saveSettings());
 
-  CacheListModel reread(platform);
+  CacheListSession reread(platform);
   reread.loadSettings();
   ASSERT_EQ(reread.bookmarks().count(), 2u);
   const Waypoint& added = *reread.bookmarks().at(1);
@@ -558,11 +558,11 @@ TEST_F(CenterCommandTest, ImportReplacesTheBookmarksWithTheFilesWaypointsAndAFai
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(afterFailure, QStringList({"Old"}));
   EXPECT_EQ(afterImport, QStringList({"GCX"}));
-  ASSERT_EQ(view.model().bookmarks().count(), 1u);
-  const Waypoint& waypoint = *view.model().bookmarks().at(0);
+  ASSERT_EQ(view.session().bookmarks().count(), 1u);
+  const Waypoint& waypoint = *view.session().bookmarks().at(0);
   EXPECT_EQ(waypoint.comment, u"Xray");
   EXPECT_DOUBLE_EQ(waypoint.latitude, 3.5);
   EXPECT_DOUBLE_EQ(waypoint.longitude, -4.25);
   EXPECT_EQ(platform.waitCursorDepth, 0);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }

@@ -47,30 +47,30 @@ TEST_F(WindowTest, ChoosingKilometresRemeasuresAndResortsAtOnce) {
   CKestravaView& view = openThree();
   view.headerTap(section(view, kNameColumn));
   ASSERT_EQ(column(view, 1), QStringList({"GCC", "GCB", "GCA"}));
-  double miles = view.model().database().caches[1]->distance;  // GCA
-  view.model().settingsDirty = false;
+  double miles = view.session().database().caches[1]->distance;  // GCA
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     asUnits(d).button(DistanceUnit::Kilometers)->click();
     d.findChild<QPushButton*>("ok")->click();
   });
   frame->commandAction(kCmdDistanceUnits)->trigger();
-  EXPECT_EQ(view.model().centre.unitDivisor(), 1000.0);
+  EXPECT_EQ(view.session().centre.unitDivisor(), 1000.0);
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC", "GCB"}));
-  double kilometres = view.model().database().caches[1]->distance;
+  double kilometres = view.session().database().caches[1]->distance;
   EXPECT_NEAR(kilometres / miles, kStatuteMileDivisor / 1000.0, 1e-9);
   EXPECT_EQ(view.cellText(0, section(view, kDistanceColumn)),
             QString::asprintf("%.02f", kilometres));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, DistanceUnitsLeftWithoutOkChangesNothing) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     asUnits(d).button(DistanceUnit::Kilometers)->click();
     d.reject();
   });
   frame->commandAction(kCmdDistanceUnits)->trigger();
-  EXPECT_EQ(view.model().centre.unitDivisor(), kStatuteMileDivisor);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().centre.unitDivisor(), kStatuteMileDivisor);
+  EXPECT_FALSE(view.session().settingsDirty);
 }

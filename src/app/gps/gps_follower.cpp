@@ -17,7 +17,7 @@ double steadySeconds() {
 }  // namespace
 
 CGpsFollower::CGpsFollower(CKestravaView& view)
-    : QObject(&view), view_(view), optionsPath_(gpsOptionsPathBeside(view.model().settingsPath())) {
+    : QObject(&view), view_(view), optionsPath_(gpsOptionsPathBeside(view.session().settingsPath())) {
   setObjectName("gpsFollower");
   options_ = loadGpsOptions(optionsPath_);
   timer_.setInterval(kPollMs);
@@ -89,9 +89,9 @@ void CGpsFollower::poll() {
     } else {
       step = policy_.onTick(steadySeconds());
     }
-    CacheListModel& model = view_.model();
+    CacheListSession& session = view_.session();
     // followCentre reads the fix only for a move, which only a fix brings.
-    const FollowChange change = followCentre(model, step, now.latitude, now.longitude);
+    const FollowChange change = followCentre(session, step, now.latitude, now.longitude);
     if (change == FollowChange::Distances) {
       view_.tableModel().allRowsChanged();
     } else if (change == FollowChange::Rows) {

@@ -50,12 +50,12 @@ TEST_F(GpsCommandTest, FollowsTheReceiverAndOffKeepsTheLastCentre) {
   EXPECT_TRUE(gpsAction().isChecked());
   EXPECT_TRUE(frame->gpsStatusLabel()->isVisibleTo(frame.get()));
   EXPECT_EQ(readFileBytes(gpsIni()), "[GPS]\nFollow=1\nGpsd=" + fake.address() + "\n");
-  ASSERT_TRUE(waitFor([&] { return follower().state().hasFix() && view.model().centre.latitude != 0; }));
+  ASSERT_TRUE(waitFor([&] { return follower().state().hasFix() && view.session().centre.latitude != 0; }));
 
   // The walk starts at N 47° 37.2000 W 122° 21.0000, beside "Start Bench".
-  EXPECT_NEAR(view.model().centre.latitude, 47.62, 0.001);
-  EXPECT_NEAR(view.model().centre.longitude, -122.35, 0.001);
-  EXPECT_EQ(view.model().rows().front().cache->code, u"GK0001");
+  EXPECT_NEAR(view.session().centre.latitude, 47.62, 0.001);
+  EXPECT_NEAR(view.session().centre.longitude, -122.35, 0.001);
+  EXPECT_EQ(view.session().rows().front().cache->code, u"GK0001");
   EXPECT_EQ(frame->gpsStatusLabel()->text(), toQString(follower().statusText()));
   EXPECT_TRUE(frame->gpsStatusLabel()->text().contains(" fix, ")) << frame->gpsStatusLabel()->text().toStdString();
 
@@ -74,16 +74,16 @@ TEST_F(GpsCommandTest, FollowsTheReceiverAndOffKeepsTheLastCentre) {
   EXPECT_NEAR(taken.latitude, 47.62, 0.001);
   EXPECT_NEAR(taken.longitude, -122.35, 0.001);
 
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   gpsAction().trigger();
-  const Coordinate last = view.model().centre;
+  const Coordinate last = view.session().centre;
   QTest::qWait(3 * CGpsFollower::kPollMs);
   EXPECT_FALSE(follower().following());
   EXPECT_FALSE(gpsAction().isChecked());
   EXPECT_FALSE(frame->gpsStatusLabel()->isVisibleTo(frame.get()));
-  EXPECT_EQ(view.model().centre.latitude, last.latitude);
-  EXPECT_EQ(view.model().centre.longitude, last.longitude);
-  EXPECT_TRUE(view.model().settingsDirty) << "the last centre is saved like any centre";
+  EXPECT_EQ(view.session().centre.latitude, last.latitude);
+  EXPECT_EQ(view.session().centre.longitude, last.longitude);
+  EXPECT_TRUE(view.session().settingsDirty) << "the last centre is saved like any centre";
   EXPECT_EQ(readFileBytes(gpsIni()), "[GPS]\nFollow=0\nGpsd=" + fake.address() + "\n");
 }
 
@@ -91,13 +91,13 @@ TEST_F(GpsCommandTest, FollowingKeptOnStartsWithTheWindowAndShowsAMissingGpsd) {
   const std::string address = "127.0.0.1:" + std::to_string(freeLocalPort());
   keepGpsOptions(true, address);
   CKestravaView& view = openThree();
-  view.model().centre.set(12.5, -3.25);
+  view.session().centre.set(12.5, -3.25);
   EXPECT_TRUE(follower().following());
   EXPECT_TRUE(gpsAction().isChecked());
   ASSERT_TRUE(waitFor([&] { return follower().state().kind == GpsFixKind::NoGpsd; }));
   EXPECT_EQ(frame->gpsStatusLabel()->text(), QString::fromStdString("No gpsd at " + address));
-  EXPECT_EQ(view.model().centre.latitude, 12.5);
-  EXPECT_EQ(view.model().centre.longitude, -3.25);
+  EXPECT_EQ(view.session().centre.latitude, 12.5);
+  EXPECT_EQ(view.session().centre.longitude, -3.25);
 }
 
 TEST_F(GpsCommandTest, ACentreTheUserChoosesEndsFollowing) {

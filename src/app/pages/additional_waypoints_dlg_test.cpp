@@ -50,7 +50,7 @@ TEST_F(AdditionalWaypointsWindow, SetAsCenterOnAWaypointMeasuresTheListFromIt) {
                  "[GPS]\nFollow=1\nGpsd=127.0.0.1:" + std::to_string(freeLocalPort()) + "\n");
   CKestravaView& view = openWithWaypoints();
   ASSERT_TRUE(CGpsFollower::of(view)->following());
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   QStringList shown;
   platform.script([&shown](QDialog& d) {
     CAdditionalWaypointsDlg& dialog = asWaypoints(d);
@@ -67,21 +67,21 @@ TEST_F(AdditionalWaypointsWindow, SetAsCenterOnAWaypointMeasuresTheListFromIt) {
 
   EXPECT_EQ(shown, QStringList({"Parking Area|PKA|Car park|", "Stages of a Multicache|S1A|Stage 1|Count the steps"}));
   EXPECT_EQ(platform.dialogTitles.back(), "Additional Waypoints - GCA");
-  EXPECT_EQ(view.model().centre.latitude, 3.0);
-  EXPECT_EQ(view.model().centre.longitude, 0.0);
+  EXPECT_EQ(view.session().centre.latitude, 3.0);
+  EXPECT_EQ(view.session().centre.longitude, 0.0);
   EXPECT_EQ(column(view, 1), QStringList({"GCB", "GCC", "GCA"}));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
   EXPECT_FALSE(CGpsFollower::of(view)->following());
 }
 
 TEST_F(AdditionalWaypointsWindow, ClosingTheListKeepsTheCentre) {
   CKestravaView& view = openWithWaypoints();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) { d.reject(); });
   platform.menuScripts.push_back(choose("Additional Waypoints"));
   rightClick(view, rowPoint(view, 0));
-  EXPECT_EQ(view.model().centre.latitude, 0.0);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_EQ(view.session().centre.latitude, 0.0);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(AdditionalWaypointsWindow, TheExportOptionIsSetBesideTheExportLocationsAndKeptInExportIni) {
@@ -93,10 +93,10 @@ TEST_F(AdditionalWaypointsWindow, TheExportOptionIsSetBesideTheExportLocationsAn
     d.reject();
   });
   frame->commandAction(kCmdExportLocations)->trigger();
-  EXPECT_TRUE(view.model().exportOptions.withAdditionalWaypoints);
-  ASSERT_TRUE(view.model().saveSettings());
+  EXPECT_TRUE(view.session().exportOptions.withAdditionalWaypoints);
+  ASSERT_TRUE(view.session().saveSettings());
   EXPECT_NE(std::string::npos,
-            readFileBytes(view.model().exportOptionsPath()).find("[Waypoints]\nAdditionalWaypoints=1\n"));
+            readFileBytes(view.session().exportOptionsPath()).find("[Waypoints]\nAdditionalWaypoints=1\n"));
 }
 
 }  // namespace

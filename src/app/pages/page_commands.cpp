@@ -12,13 +12,13 @@
 
 void runFieldNotesReportCommand(CKestravaView& view) {
   QtPlatform& platform = view.platform();
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   auto askOptions = [&platform, &view](FieldNotesReportOptions& options) {
     CFieldNotesReportPrefDlg dialog(platform, options, &view);
     return dialog.DoModal() == QDialog::Accepted;
   };
-  FieldNotesReportOutcome outcome = runFieldNotesReport(platform, model.reportOptions(), askOptions,
-                                                        model.fieldNotes(), model.database(), model.reportPagePath);
+  FieldNotesReportOutcome outcome = runFieldNotesReport(platform, session.reportOptions(), askOptions,
+                                                        session.fieldNotes(), session.database(), session.reportPagePath);
   if (outcome.accepted) view.markDirty();
   // The report took its notes out of the store: note icons and the filters
   // must see that at once.
@@ -46,8 +46,8 @@ void runRot13HelperCommand(CKestravaView& view) {
 void runAdditionalWaypointsCommand(CKestravaView& view) {
   Geocache* cache = view.selectedCache();
   if (!cache) return;
-  CacheListModel& model = view.model();
-  const std::span<const AdditionalWaypoint> waypoints = model.database().additionalWaypointsOf(*cache);
+  CacheListSession& session = view.session();
+  const std::span<const AdditionalWaypoint> waypoints = session.database().additionalWaypointsOf(*cache);
   if (waypoints.empty()) {
     view.platform().messageBox(u"This cache has no additional waypoints.", u"Hummm...", MessageIcon::Information,
                                MessageButtons::Ok);

@@ -18,7 +18,7 @@
 namespace {
 
 // The cache listed in the first row (GCA, the nearest).
-Geocache& firstRowCache(CKestravaView& view) { return *view.model().rows()[0].cache; }
+Geocache& firstRowCache(CKestravaView& view) { return *view.session().rows()[0].cache; }
 
 // What a hints page showed when it ran.
 struct ShownPage {

@@ -6,9 +6,9 @@
 #include "platform/qt_platform.h"
 
 void runMyCachesCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
-  CMyCachesDlg dialog(view.platform(), model.myCaches(), model.database(), view.pageGenerator(), &view);
-  dialog.userAlias = model.userAlias;
+  CacheListSession& session = view.session();
+  CMyCachesDlg dialog(view.platform(), session.myCaches(), session.database(), view.pageGenerator(), &view);
+  dialog.userAlias = session.userAlias;
   dialog.DoModal();
   if (dialog.modified()) view.markDirty();
 }

@@ -64,7 +64,7 @@ void chooseEntry(QComboBox& list, const QString& text) {
 
 class MyCachesTest : public WindowTest {
  protected:
-  MyCacheList& myCaches() { return frame->view()->model().myCaches(); }
+  MyCacheList& myCaches() { return frame->view()->session().myCaches(); }
 
   Geocache& addMyCache(const std::u16string& name) {
     Geocache* cache = myCaches().CreateCache(u"me");
@@ -77,7 +77,7 @@ class MyCachesTest : public WindowTest {
   // Runs the editor on a cache of the user's list, the way "Edit" does.
   void runEditor(Geocache& cache) {
     CKestravaView& view = *frame->view();
-    CCachePropertiesDlg editor(platform, cache, view.pageGenerator(), view.model().database(), &view);
+    CCachePropertiesDlg editor(platform, cache, view.pageGenerator(), view.session().database(), &view);
     editor.DoModal();
   }
 
@@ -107,8 +107,8 @@ TEST_F(MyCachesTest, TheMenuCommandIsEnabled) {
 
 TEST_F(MyCachesTest, NewFollowedByCancelInTheEditorStillKeepsTheNewCache) {
   CKestravaView& view = openThree();
-  view.model().userAlias = u"Kit";
-  view.model().settingsDirty = false;
+  view.session().userAlias = u"Kit";
+  view.session().settingsDirty = false;
   QStringList editorRows;
   QStringList listed;
   int selectedRows = -1;
@@ -134,13 +134,13 @@ TEST_F(MyCachesTest, NewFollowedByCancelInTheEditorStillKeepsTheNewCache) {
   ASSERT_EQ(myCaches().count(), 1u);
   EXPECT_EQ(myCaches().at(0)->code, u"GCxxxx");
   EXPECT_EQ(myCaches().at(0)->owner, u"Kit");
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(MyCachesTest, ClosingWithoutChangesLeavesTheSettingsClean) {
   CKestravaView& view = openThree();
   addMyCache(u"Hilltop");
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   QStringList listed;
   QString header;
   bool iconShown = false;
@@ -159,14 +159,14 @@ TEST_F(MyCachesTest, ClosingWithoutChangesLeavesTheSettingsClean) {
   EXPECT_TRUE(iconShown);
   EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"My Caches"}));
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(MyCachesTest, DeleteAsksTheObliteratorAndRemovesOnlyOnOk) {
   CKestravaView& view = openThree();
   addMyCache(u"Keep");
   addMyCache(u"Drop");
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.messageAnswers = {DialogResult::Cancel, DialogResult::Ok};
   QStringList afterCancel;
   QStringList afterOk;
@@ -190,7 +190,7 @@ TEST_F(MyCachesTest, DeleteAsksTheObliteratorAndRemovesOnlyOnOk) {
   EXPECT_EQ(afterOk, QStringList({"Keep"}));
   ASSERT_EQ(myCaches().count(), 1u);
   EXPECT_EQ(myCaches().at(0)->name, u"Keep");
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(MyCachesTest, TheFirstHeaderClickSortsNamesDescendingAndTheNextAscending) {
@@ -509,14 +509,14 @@ TEST_F(MyCachesTest, TwoPreviewsLeaveOnlyTheSecondPageAndClosingDeletesIt) {
 
 TEST_F(MyCachesTest, ImportCopiesTheChosenCacheWithoutLogsOrTravelBugs) {
   CKestravaView& view = openThree();
-  view.model().userAlias = u"Kit";
-  view.model().settingsDirty = false;
+  view.session().userAlias = u"Kit";
+  view.session().settingsDirty = false;
   Geocache* source = nullptr;
-  for (const auto& cache : view.model().database().caches)
+  for (const auto& cache : view.session().database().caches)
     if (cache->code == u"GCA") source = cache.get();
   ASSERT_NE(source, nullptr);
   ASSERT_FALSE(source->travelBugs.empty());
-  source->fieldNote = view.model().fieldNotes().Set(u"GCA", u"found it twice", FieldNote::FoundIt);
+  source->fieldNote = view.session().fieldNotes().Set(u"GCA", u"found it twice", FieldNote::FoundIt);
   QStringList offered;
   QStringList listed;
   platform.script([&](QDialog& d) {
@@ -545,7 +545,7 @@ TEST_F(MyCachesTest, ImportCopiesTheChosenCacheWithoutLogsOrTravelBugs) {
   ASSERT_NE(copy.fieldNote, nullptr);
   EXPECT_NE(copy.fieldNote, source->fieldNote);
   EXPECT_EQ(copy.fieldNote->text, u"found it twice");
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(MyCachesTest, ImportingANameAndCodeAlreadyThereIsRefusedButAnotherCodeIsNot) {
@@ -554,7 +554,7 @@ TEST_F(MyCachesTest, ImportingANameAndCodeAlreadyThereIsRefusedButAnotherCodeIsN
   existing.code = u"GCB";
   Geocache& sameNameOtherCode = addMyCache(u"Charlie");
   sameNameOtherCode.code = u"GCZ";
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   auto importEntry = [this](int entry) {
     platform.script([](QDialog& d) {
       as<CMyCachesDlg>(d).importButton()->click();
@@ -573,7 +573,7 @@ TEST_F(MyCachesTest, ImportingANameAndCodeAlreadyThereIsRefusedButAnotherCodeIsN
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
   EXPECT_EQ(myCaches().count(), 2u);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 
   importEntry(2);
   EXPECT_EQ(platform.messages.size(), 1u);
@@ -587,8 +587,8 @@ TEST_F(MyCachesTest, ShowMyCachesOnlyListsTheUsersCachesAndAnEmptyChoiceImportsN
   caches[1].owner = "Kitten";
   caches[2].owner = "KIT";
   CKestravaView& view = open(writeGpx(caches));
-  view.model().userAlias = u"kit";
-  view.model().settingsDirty = false;
+  view.session().userAlias = u"kit";
+  view.session().settingsDirty = false;
   QStringList own;
   QStringList all;
   QStringList none;
@@ -612,12 +612,12 @@ TEST_F(MyCachesTest, ShowMyCachesOnlyListsTheUsersCachesAndAnEmptyChoiceImportsN
   EXPECT_EQ(all, QStringList({"GCA: Alpha", "GCB: Bravo", "GCC: Charlie"}));
   EXPECT_TRUE(none.isEmpty());
   EXPECT_EQ(myCaches().count(), 0u);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(MyCachesTest, CachesHiddenByTheFiltersAreNotOffered) {
   CKestravaView& view = openThree();
-  view.model().cacheListsFilter()->Ignore(*view.model().rows()[0].cache);
+  view.session().cacheListsFilter()->Ignore(*view.session().rows()[0].cache);
   view.refresh(false);
   QStringList offered;
   platform.script([](QDialog& d) {

@@ -14,7 +14,7 @@
 #include "app/dialogs/dialog_fields.h"
 #include "app/dialogs/dialog_widgets.h"
 #include "app/image_strips.h"
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "personal/my_travel_bug_list.h"
 #include "personal/travel_bug_info.h"
 #include "platform/qt_platform.h"

@@ -13,12 +13,12 @@
 #include "platform/qt_platform.h"
 
 void runAppConfigCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   CMiscPreferences dialog(view.platform(), &view);
-  dialog.autoReloadLastFile = model.autoReloadLastFile;
-  dialog.doubleTapOpensPage = model.doubleTapOpensPage;
+  dialog.autoReloadLastFile = session.autoReloadLastFile;
+  dialog.doubleTapOpensPage = session.doubleTapOpensPage;
   dialog.touchScreenTaps = view.singleTapOpens();
-  dialog.gpxWithFieldNotes = model.exportOptions.gpxWithFieldNotes;
+  dialog.gpxWithFieldNotes = session.exportOptions.gpxWithFieldNotes;
   CGpsFollower* gps = CGpsFollower::of(view);
   if (gps) dialog.gpsdAddress = gps->gpsdAddress();
   dialog.DoModal();
@@ -32,41 +32,41 @@ void runAppConfigCommand(CKestravaView& view) {
                                      u": give HOST or HOST:PORT, for example localhost:2947.",
                                  u"App Config", MessageIcon::Exclamation, MessageButtons::Ok);
   }
-  model.exportOptions.gpxWithFieldNotes = dialog.gpxWithFieldNotes;
-  model.autoReloadLastFile = dialog.autoReloadLastFile;
-  model.doubleTapOpensPage = dialog.doubleTapOpensPage;
+  session.exportOptions.gpxWithFieldNotes = dialog.gpxWithFieldNotes;
+  session.autoReloadLastFile = dialog.autoReloadLastFile;
+  session.doubleTapOpensPage = dialog.doubleTapOpensPage;
   if (dialog.touchScreenTaps != view.singleTapOpens()) view.setSingleTapOpens(dialog.touchScreenTaps);
-  if (model.autoReloadLastFile)
-    model.writeDefaultGpxFile();
+  if (session.autoReloadLastFile)
+    session.writeDefaultGpxFile();
   else
-    model.deleteDefaultGpxFile();
+    session.deleteDefaultGpxFile();
   view.markDirty();
 }
 
 void runPerformanceCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   CPerformanceDlg dialog(view.platform(), &view);
-  dialog.lessMemory = model.database().storeLongTexts();
+  dialog.lessMemory = session.database().storeLongTexts();
   if (dialog.DoModal() != QDialog::Accepted) return;
   // Texts already loaded stay where they are, so even an unchanged choice
   // reloads: the user was told it would.
   view.platform().messageBox(u"Changing this option requires reloading the GPX file.", u"Reload Required",
                              MessageIcon::Information, MessageButtons::Ok);
-  model.database().setStoreLongTexts(dialog.lessMemory);
-  if (model.gpxPath.empty())
+  session.database().setStoreLongTexts(dialog.lessMemory);
+  if (session.gpxPath.empty())
     view.chooseAndLoadGpx();
   else
-    view.loadGpx(std::string(model.gpxPath));
+    view.loadGpx(std::string(session.gpxPath));
   view.markDirty();
 }
 
 void runUserIdCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
+  CacheListSession& session = view.session();
   {
     CMyAliasDlg dialog(view.platform(), &view);
-    dialog.alias = model.userAlias;
+    dialog.alias = session.userAlias;
     if (dialog.DoModal() == QDialog::Accepted) {
-      model.userAlias = dialog.alias;
+      session.userAlias = dialog.alias;
       view.refresh(false);
       view.markDirty();
     }
@@ -75,8 +75,8 @@ void runUserIdCommand(CKestravaView& view) {
 }
 
 void runListPreferencesCommand(CKestravaView& view) {
-  CacheListModel& model = view.model();
-  CListPreferencesDlg dialog(view.platform(), model.columns, &view);
+  CacheListSession& session = view.session();
+  CListPreferencesDlg dialog(view.platform(), session.columns, &view);
   if (dialog.DoModal() != QDialog::Accepted) return;
   view.insertColumns();
   view.refresh(false);
@@ -84,7 +84,7 @@ void runListPreferencesCommand(CKestravaView& view) {
 }
 
 void runGpxFileInfoCommand(CKestravaView& view) {
-  CGpxFileInfoDlg dialog(view.platform(), view.model().database(), view.model().gpxPath, &view);
+  CGpxFileInfoDlg dialog(view.platform(), view.session().database(), view.session().gpxPath, &view);
   dialog.DoModal();
 }
 

@@ -66,8 +66,8 @@ class SettingsCommandTest : public WindowTest {
 
 TEST_F(SettingsCommandTest, AppConfigOpensOnTheCurrentOptions) {
   CKestravaView& view = openThree();
-  view.model().doubleTapOpensPage = true;
-  view.model().autoReloadLastFile = false;
+  view.session().doubleTapOpensPage = true;
+  view.session().autoReloadLastFile = false;
   bool autoReload = true;
   bool doubleTap = false;
   platform.script([&](QDialog& d) {
@@ -86,24 +86,24 @@ TEST_F(SettingsCommandTest, AutoReloadOffDeletesTheReloadFileAndOnWritesTheLoade
   CKestravaView& view = open(gpx);
   ASSERT_TRUE(std::filesystem::exists(defaultGpxFile()));
 
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   appConfig(false, false);
-  EXPECT_FALSE(view.model().autoReloadLastFile);
+  EXPECT_FALSE(view.session().autoReloadLastFile);
   EXPECT_FALSE(std::filesystem::exists(defaultGpxFile()));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   appConfig(true, false);
-  EXPECT_TRUE(view.model().autoReloadLastFile);
+  EXPECT_TRUE(view.session().autoReloadLastFile);
   EXPECT_EQ(readFileBytes(defaultGpxFile()), utf16le(gpx));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(SettingsCommandTest, DoubleClickOptionDecidesWhetherOneTapOrTwoOpenAPage) {
   CKestravaView& view = openThree();
   view.setSingleTapOpens(true);  // touch screen taps: the option decides
   appConfig(true, true);
-  EXPECT_TRUE(view.model().doubleTapOpensPage);
+  EXPECT_TRUE(view.session().doubleTapOpensPage);
   view.penDown(rowPoint(view, 0));
   view.singleTap();
   EXPECT_TRUE(platform.openedDocuments.empty());
@@ -111,7 +111,7 @@ TEST_F(SettingsCommandTest, DoubleClickOptionDecidesWhetherOneTapOrTwoOpenAPage)
   EXPECT_EQ(platform.openedDocuments.size(), 1u);
 
   appConfig(true, false);
-  EXPECT_FALSE(view.model().doubleTapOpensPage);
+  EXPECT_FALSE(view.session().doubleTapOpensPage);
   view.doubleTap(rowPoint(view, 1));
   EXPECT_EQ(platform.openedDocuments.size(), 1u);
   view.penDown(rowPoint(view, 1));
@@ -124,7 +124,7 @@ TEST_F(SettingsCommandTest, DoubleClickOptionDecidesWhetherOneTapOrTwoOpenAPage)
 TEST_F(SettingsCommandTest, PerformanceOpensOnLessMemoryWhenLongTextsAreStored) {
   CKestravaView& view = openThree();
   for (bool stored : {false, true}) {
-    view.model().database().setStoreLongTexts(stored);
+    view.session().database().setStoreLongTexts(stored);
     bool lessChecked = !stored;
     bool moreChecked = stored;
     platform.script([&](QDialog& d) {
@@ -148,7 +148,7 @@ TEST_F(SettingsCommandTest, PerformanceOkWithTheSameChoiceStillWarnsAndReloads) 
   std::vector<TestCache> four = threeCaches();
   four.push_back({"GCD", "Delta", "Ann", 3.0, 0.0, 4, false});
   writeFileBytes(gpx, gpxOf(four));
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) { clickOk(d); });
   frame->commandAction(kCmdPerformance)->trigger();
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -156,9 +156,9 @@ TEST_F(SettingsCommandTest, PerformanceOkWithTheSameChoiceStillWarnsAndReloads) 
   EXPECT_EQ(platform.messages[0].title, u"Reload Required");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
-  EXPECT_FALSE(view.model().database().storeLongTexts());
+  EXPECT_FALSE(view.session().database().storeLongTexts());
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC", "GCB", "GCD"}));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(SettingsCommandTest, PerformanceLessMemoryStoresLongTextsAndReloads) {
@@ -168,7 +168,7 @@ TEST_F(SettingsCommandTest, PerformanceLessMemoryStoresLongTextsAndReloads) {
     clickOk(d);
   });
   frame->commandAction(kCmdPerformance)->trigger();
-  EXPECT_TRUE(view.model().database().storeLongTexts());
+  EXPECT_TRUE(view.session().database().storeLongTexts());
   EXPECT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(view.rowCount(), 3);
 }
@@ -182,12 +182,12 @@ TEST_F(SettingsCommandTest, PerformanceWithNoFileLoadedAsksForOne) {
   EXPECT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.fileDialogs.size(), 2u);
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(SettingsCommandTest, PerformanceLeftWithoutOkNeitherWarnsNorReloads) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   const int waitCursors = platform.waitCursorShown;
   platform.script([](QDialog& d) {
     as<CPerformanceDlg>(d).lessMemoryButton()->click();
@@ -195,9 +195,9 @@ TEST_F(SettingsCommandTest, PerformanceLeftWithoutOkNeitherWarnsNorReloads) {
   });
   frame->commandAction(kCmdPerformance)->trigger();
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_FALSE(view.model().database().storeLongTexts());
+  EXPECT_FALSE(view.session().database().storeLongTexts());
   EXPECT_EQ(platform.waitCursorShown, waitCursors);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 // --- user id ---
@@ -213,7 +213,7 @@ TEST_F(SettingsCommandTest, UserIdMarksTheUsersOwnCachesFound) {
     return images;
   };
   ASSERT_EQ(foundImages(), QList<int>({11, 11}));
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   QString shown = "?";
   int maxLength = 0;
   bool panelUp = false;
@@ -231,31 +231,31 @@ TEST_F(SettingsCommandTest, UserIdMarksTheUsersOwnCachesFound) {
   EXPECT_EQ(maxLength, 30);
   EXPECT_TRUE(panelUp);
   EXPECT_FALSE(platform.inputPanelUp);
-  EXPECT_EQ(view.model().userAlias, u"ZED");
+  EXPECT_EQ(view.session().userAlias, u"ZED");
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCB"}));
   EXPECT_EQ(foundImages(), QList<int>({18, 11}));
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(SettingsCommandTest, UserIdLeftWithoutOkKeepsTheAliasAndLowersThePanel) {
   CKestravaView& view = openThree();
-  view.model().userAlias = u"Zed";
-  view.model().settingsDirty = false;
+  view.session().userAlias = u"Zed";
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     as<CMyAliasDlg>(d).edit()->setText("Other");
     d.reject();
   });
   frame->commandAction(kCmdUserId)->trigger();
-  EXPECT_EQ(view.model().userAlias, u"Zed");
+  EXPECT_EQ(view.session().userAlias, u"Zed");
   EXPECT_FALSE(platform.inputPanelUp);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 // --- Preferences ---
 
 TEST_F(SettingsCommandTest, PreferencesOffersEveryColumnButTypeWithItsVisibleFlag) {
   CKestravaView& view = openThree();
-  view.model().columns[kNameColumn].visible = false;
+  view.session().columns[kNameColumn].visible = false;
   QStringList captions;
   QList<bool> checked;
   platform.script([&](QDialog& d) {
@@ -273,7 +273,7 @@ TEST_F(SettingsCommandTest, PreferencesOffersEveryColumnButTypeWithItsVisibleFla
 
 TEST_F(SettingsCommandTest, UncheckingEveryColumnLeavesOnlyTheTypeColumn) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     QTreeWidget& tree = *as<CListPreferencesDlg>(d).tree();
     for (int i = 0; i < tree.topLevelItemCount(); ++i) tree.topLevelItem(i)->setCheckState(0, Qt::Unchecked);
@@ -284,9 +284,9 @@ TEST_F(SettingsCommandTest, UncheckingEveryColumnLeavesOnlyTheTypeColumn) {
   EXPECT_EQ(view.headerText(0), "Type");
   EXPECT_EQ(view.rowCount(), 3);
   EXPECT_EQ(view.cellData(0, 0, CKestravaView::kImageRole).toInt(), 0);
-  EXPECT_TRUE(view.model().columns[kTypeColumn].visible);
-  for (size_t i = 1; i < view.model().columns.size(); ++i) EXPECT_FALSE(view.model().columns[i].visible) << i;
-  EXPECT_TRUE(view.model().settingsDirty);
+  EXPECT_TRUE(view.session().columns[kTypeColumn].visible);
+  for (size_t i = 1; i < view.session().columns.size(); ++i) EXPECT_FALSE(view.session().columns[i].visible) << i;
+  EXPECT_TRUE(view.session().settingsDirty);
 }
 
 TEST_F(SettingsCommandTest, HidingOneColumnRebuildsTheListWithoutIt) {
@@ -304,7 +304,7 @@ TEST_F(SettingsCommandTest, HidingOneColumnRebuildsTheListWithoutIt) {
 
 TEST_F(SettingsCommandTest, PreferencesClosedWithoutOkChangesNothing) {
   CKestravaView& view = openThree();
-  view.model().settingsDirty = false;
+  view.session().settingsDirty = false;
   const int columns = view.columnCount();
   platform.script([](QDialog& d) {
     QTreeWidget& tree = *as<CListPreferencesDlg>(d).tree();
@@ -312,9 +312,9 @@ TEST_F(SettingsCommandTest, PreferencesClosedWithoutOkChangesNothing) {
     d.close();
   });
   frame->commandAction(kCmdPreferences)->trigger();
-  for (const ListColumn& listColumn : view.model().columns) EXPECT_TRUE(listColumn.visible);
+  for (const ListColumn& listColumn : view.session().columns) EXPECT_TRUE(listColumn.visible);
   EXPECT_EQ(view.columnCount(), columns);
-  EXPECT_FALSE(view.model().settingsDirty);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 // --- GPX File Info ---
@@ -362,12 +362,12 @@ TEST_F(SettingsCommandTest, GpxFileInfoCountsEveryCacheOfTheFileHiddenOrNot) {
                  "</groundspeak:cache></wpt>\n"
                  "</gpx>\n");
   frame = std::make_unique<CMainFrame>(platform);
-  frame->view()->model().fieldNotes().Set(u"GC2", u"Nice", 2);
+  frame->view()->session().fieldNotes().Set(u"GC2", u"Nice", 2);
   frame->show();
   frame->view()->OnInitialUpdate(gpx);
   CKestravaView& view = *frame->view();
   // The webcam cache is hidden: its type row must still be counted.
-  view.model().cacheListsFilter()->Ignore(*view.model().database().caches[2]);
+  view.session().cacheListsFilter()->Ignore(*view.session().database().caches[2]);
   view.refresh(false);
   ASSERT_EQ(view.rowCount(), 2);
 

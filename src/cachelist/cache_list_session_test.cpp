@@ -1,4 +1,4 @@
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,53 +25,53 @@ using ::testing::HasSubstr;
 
 const std::string kSmallGpx = testDataPath("cachelist/small.gpx");
 
-std::vector<std::u16string> rowCodes(const CacheListModel& model) {
+std::vector<std::u16string> rowCodes(const CacheListSession& session) {
   std::vector<std::u16string> codes;
-  for (const ListRow& row : model.rows()) codes.push_back(row.cache->code);
+  for (const ListRow& row : session.rows()) codes.push_back(row.cache->code);
   return codes;
 }
 
-Geocache* findCache(CacheListModel& model, const std::u16string& code) {
-  for (auto& cache : model.database().caches) {
+Geocache* findCache(CacheListSession& session, const std::u16string& code) {
+  for (auto& cache : session.database().caches) {
     if (cache->code == code) return cache.get();
   }
   return nullptr;
 }
 
-const ListCell& cellOf(const CacheListModel& model, const Geocache* cache, int32_t columnId) {
-  const int row = model.rowOf(cache);
-  const int position = model.visibleColumnPosition(columnId);
-  return model.rows().at(static_cast<size_t>(row)).cells.at(static_cast<size_t>(position));
+const ListCell& cellOf(const CacheListSession& session, const Geocache* cache, int32_t columnId) {
+  const int row = session.rowOf(cache);
+  const int position = session.visibleColumnPosition(columnId);
+  return session.rows().at(static_cast<size_t>(row)).cells.at(static_cast<size_t>(position));
 }
 
-void ignoreCacheId(CacheListModel& model, int32_t cacheId) {
+void ignoreCacheId(CacheListSession& session, int32_t cacheId) {
   Geocache stand;
   stand.cacheId = cacheId;
-  model.cacheListsFilter()->Ignore(stand);
+  session.cacheListsFilter()->Ignore(stand);
 }
 
 // The user's state the load sequence applies: a note, an ignored cache, a
 // travel bug taken into the inventory and one left in another cache.
-void addUserState(CacheListModel& model) {
-  model.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
-  ignoreCacheId(model, 1003);
-  MyTravelBug* taken = model.travelBugs().FindOrAdd(11, u"Taken Bug");
+void addUserState(CacheListSession& session) {
+  session.fieldNotes().Set(u"GC1002", u"searched an hour", FieldNote::DidNotFind);
+  ignoreCacheId(session, 1003);
+  MyTravelBug* taken = session.travelBugs().FindOrAdd(11, u"Taken Bug");
   taken->reference = u"TB1111";
   taken->id = 501;
-  MyTravelBug* left = model.travelBugs().FindOrAdd(22, u"Left Bug");
+  MyTravelBug* left = session.travelBugs().FindOrAdd(22, u"Left Bug");
   left->reference = u"TB2222";
   left->id = 777;
   left->location = u"GC1002";
 }
 
-class CacheListModelTest : public ::testing::Test {
+class CacheListSessionTest : public ::testing::Test {
  protected:
   ProgramFolder folder;
   RecordingPlatform platform;
 };
 
-TEST_F(CacheListModelTest, StartsWithTheTwelveDefaultColumnsInMiles) {
-  CacheListModel model(platform);
+TEST_F(CacheListSessionTest, StartsWithTheTwelveDefaultColumnsInMiles) {
+  CacheListSession session(platform);
   struct Expected {
     const char16_t* header;
     int32_t width;
@@ -82,39 +82,39 @@ TEST_F(CacheListModelTest, StartsWithTheTwelveDefaultColumnsInMiles) {
       {u"Found", 10, false},  {u"Name", 200, true},    {u"Diff.", 48, false},  {u"Terr.", 48, false},
       {u"Dist.", 56, false},  {u"Bearing", 48, false}, {u"Owner", 100, true},  {u"Last Found", 100, false},
   };
-  ASSERT_EQ(model.columns.size(), 12u);
+  ASSERT_EQ(session.columns.size(), 12u);
   for (size_t i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(model.columns[i].header, expected[i].header);
-    EXPECT_EQ(model.columns[i].width, expected[i].width);
-    EXPECT_EQ(model.columns[i].isTextColumn, expected[i].isText);
-    EXPECT_EQ(model.columns[i].columnId, static_cast<int32_t>(i));
-    EXPECT_EQ(model.columns[i].sortDirection, 1);
-    EXPECT_TRUE(model.columns[i].visible);
+    EXPECT_EQ(session.columns[i].header, expected[i].header);
+    EXPECT_EQ(session.columns[i].width, expected[i].width);
+    EXPECT_EQ(session.columns[i].isTextColumn, expected[i].isText);
+    EXPECT_EQ(session.columns[i].columnId, static_cast<int32_t>(i));
+    EXPECT_EQ(session.columns[i].sortDirection, 1);
+    EXPECT_TRUE(session.columns[i].visible);
   }
-  EXPECT_EQ(model.loadSettings(), CacheListModel::SettingsLoad::NoFile);
-  EXPECT_EQ(model.centre.unitDivisor(), kStatuteMileDivisor);
-  EXPECT_TRUE(model.autoReloadLastFile);
-  EXPECT_FALSE(model.doubleTapOpensPage);
+  EXPECT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::NoFile);
+  EXPECT_EQ(session.centre.unitDivisor(), kStatuteMileDivisor);
+  EXPECT_TRUE(session.autoReloadLastFile);
+  EXPECT_FALSE(session.doubleTapOpensPage);
 }
 
-TEST_F(CacheListModelTest, LoadAttachesNotesReconcilesTravelBugsAndHidesIgnoredCaches) {
-  CacheListModel model(platform);
-  addUserState(model);
+TEST_F(CacheListSessionTest, LoadAttachesNotesReconcilesTravelBugsAndHidesIgnoredCaches) {
+  CacheListSession session(platform);
+  addUserState(session);
 
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(platform.waitCursorDepth, 0);
-  EXPECT_EQ(model.gpxPath, kSmallGpx);
+  EXPECT_EQ(session.gpxPath, kSmallGpx);
 
   // Distance order; GC1001 and GC1004 lie equally far north and south and
   // keep their file order.
-  EXPECT_THAT(rowCodes(model), ElementsAre(u"GC1001", u"GC1004", u"GC1002"));
+  EXPECT_THAT(rowCodes(session), ElementsAre(u"GC1001", u"GC1004", u"GC1002"));
 
-  Geocache* alpha = findCache(model, u"GC1001");
-  Geocache* second = findCache(model, u"GC1002");
-  Geocache* ignored = findCache(model, u"GC1003");
-  Geocache* delta = findCache(model, u"GC1004");
+  Geocache* alpha = findCache(session, u"GC1001");
+  Geocache* second = findCache(session, u"GC1002");
+  Geocache* ignored = findCache(session, u"GC1003");
+  Geocache* delta = findCache(session, u"GC1004");
   ASSERT_TRUE(alpha && second && ignored && delta);
 
   EXPECT_TRUE(alpha->travelBugs.empty()) << "the user took TB1111 into the inventory";
@@ -123,7 +123,7 @@ TEST_F(CacheListModelTest, LoadAttachesNotesReconcilesTravelBugsAndHidesIgnoredC
   EXPECT_EQ(second->travelBugs[0].id, 777);
   EXPECT_EQ(second->travelBugs[0].name, u"Left Bug");
 
-  EXPECT_EQ(second->fieldNote, model.fieldNotes().Find(u"GC1002"));
+  EXPECT_EQ(second->fieldNote, session.fieldNotes().Find(u"GC1002"));
   EXPECT_EQ(alpha->fieldNote, nullptr);
   EXPECT_TRUE(ignored->ignored);
   EXPECT_FALSE(ignored->visible);
@@ -131,19 +131,19 @@ TEST_F(CacheListModelTest, LoadAttachesNotesReconcilesTravelBugsAndHidesIgnoredC
   EXPECT_TRUE(alpha->symbol.empty()) << "the plain \"Geocache\" symbol does not mean found";
   EXPECT_EQ(delta->symbol, u"Geocache Found");
 
-  EXPECT_EQ(cellOf(model, second, kTravelBugColumn).image, kTravelBugImage);
-  EXPECT_EQ(cellOf(model, alpha, kTravelBugColumn).image, kBlankImage);
-  EXPECT_EQ(cellOf(model, second, kNoteColumn).image, kDidNotFindNoteImage);
-  EXPECT_EQ(cellOf(model, alpha, kNoteColumn).image, kBlankImage);
-  EXPECT_EQ(cellOf(model, alpha, kWaypointColumn).text, u"GC1001");
-  EXPECT_EQ(cellOf(model, alpha, kDifficultyColumn).text, u"1.5");
-  EXPECT_EQ(cellOf(model, alpha, kTerrainColumn).text, u"2.0");
-  EXPECT_EQ(cellOf(model, alpha, kDistanceColumn).text, u"0.69");
-  EXPECT_EQ(cellOf(model, alpha, kBearingColumn).text, u"N");
-  EXPECT_EQ(cellOf(model, alpha, kOwnerColumn).text, u"Kestrel");
-  EXPECT_EQ(cellOf(model, alpha, kLastFoundColumn).text, u"2004-01-05");
-  EXPECT_EQ(cellOf(model, second, kLastFoundColumn).text, u"Never");
-  EXPECT_EQ(model.rows()[0].cells[0].image, alpha->typeIndex());
+  EXPECT_EQ(cellOf(session, second, kTravelBugColumn).image, kTravelBugImage);
+  EXPECT_EQ(cellOf(session, alpha, kTravelBugColumn).image, kBlankImage);
+  EXPECT_EQ(cellOf(session, second, kNoteColumn).image, kDidNotFindNoteImage);
+  EXPECT_EQ(cellOf(session, alpha, kNoteColumn).image, kBlankImage);
+  EXPECT_EQ(cellOf(session, alpha, kWaypointColumn).text, u"GC1001");
+  EXPECT_EQ(cellOf(session, alpha, kDifficultyColumn).text, u"1.5");
+  EXPECT_EQ(cellOf(session, alpha, kTerrainColumn).text, u"2.0");
+  EXPECT_EQ(cellOf(session, alpha, kDistanceColumn).text, u"0.69");
+  EXPECT_EQ(cellOf(session, alpha, kBearingColumn).text, u"N");
+  EXPECT_EQ(cellOf(session, alpha, kOwnerColumn).text, u"Kestrel");
+  EXPECT_EQ(cellOf(session, alpha, kLastFoundColumn).text, u"2004-01-05");
+  EXPECT_EQ(cellOf(session, second, kLastFoundColumn).text, u"Never");
+  EXPECT_EQ(session.rows()[0].cells[0].image, alpha->typeIndex());
 
   // The path for the next start: UTF-16LE, no byte-order mark, no terminator.
   std::string expected;
@@ -154,15 +154,15 @@ TEST_F(CacheListModelTest, LoadAttachesNotesReconcilesTravelBugsAndHidesIgnoredC
   EXPECT_EQ(readFileBytes(folder.file("/DefaultGpxFile.txt")), expected);
 }
 
-TEST_F(CacheListModelTest, LoadWithoutAutoReloadLeavesNoDefaultGpxFile) {
-  CacheListModel model(platform);
+TEST_F(CacheListSessionTest, LoadWithoutAutoReloadLeavesNoDefaultGpxFile) {
+  CacheListSession session(platform);
   writeFileBytes(folder.file("/DefaultGpxFile.txt"), "old");
-  model.autoReloadLastFile = false;
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  session.autoReloadLastFile = false;
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
   EXPECT_FALSE(fs::exists(folder.file("/DefaultGpxFile.txt")));
 }
 
-TEST_F(CacheListModelTest, FailedLoadsReportTheLoaderErrorAndKeepTheListButNoDefaultGpxFile) {
+TEST_F(CacheListSessionTest, FailedLoadsReportTheLoaderErrorAndKeepTheListButNoDefaultGpxFile) {
   struct Case {
     std::string content;  // empty: the file does not exist
     int result;
@@ -177,12 +177,12 @@ TEST_F(CacheListModelTest, FailedLoadsReportTheLoaderErrorAndKeepTheListButNoDef
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
     RecordingPlatform recorder;
-    CacheListModel model(recorder);
-    ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-    ASSERT_FALSE(model.rows().empty());
+    CacheListSession session(recorder);
+    ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+    ASSERT_FALSE(session.rows().empty());
     ASSERT_TRUE(fs::exists(folder.file("/DefaultGpxFile.txt")));
-    const size_t rows = model.rows().size();
-    CacheDatabase* database = &model.database();
+    const size_t rows = session.rows().size();
+    CacheDatabase* database = &session.database();
 
     const std::string path = folder.file("/broken.gpx");
     std::error_code ignored;
@@ -194,12 +194,12 @@ TEST_F(CacheListModelTest, FailedLoadsReportTheLoaderErrorAndKeepTheListButNoDef
       reference.load(path, false);
       loaderError = reference.lastError();
     }
-    EXPECT_EQ(model.loadGpx(path), c.result);
+    EXPECT_EQ(session.loadGpx(path), c.result);
 
     // Only a load that succeeds replaces the list and its database.
-    EXPECT_EQ(model.rows().size(), rows);
-    EXPECT_EQ(&model.database(), database);
-    EXPECT_EQ(model.gpxPath, kSmallGpx);
+    EXPECT_EQ(session.rows().size(), rows);
+    EXPECT_EQ(&session.database(), database);
+    EXPECT_EQ(session.gpxPath, kSmallGpx);
     EXPECT_FALSE(fs::exists(folder.file("/DefaultGpxFile.txt")));
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].text, loaderError);
@@ -222,14 +222,14 @@ class CancellingObserver : public LoadObserver {
   int reports = 0;
 };
 
-TEST_F(CacheListModelTest, CancelledLoadLeavesListDatabaseAndDefaultGpxFileAsTheyWere) {
+TEST_F(CacheListSessionTest, CancelledLoadLeavesListDatabaseAndDefaultGpxFileAsTheyWere) {
   RecordingPlatform recorder;
-  CacheListModel model(recorder);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  CacheListSession session(recorder);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
   const std::string defaultFile = readFileBytes(folder.file("/DefaultGpxFile.txt"));
   std::vector<Geocache*> listed;
-  for (const ListRow& row : model.rows()) listed.push_back(row.cache);
-  CacheDatabase* database = &model.database();
+  for (const ListRow& row : session.rows()) listed.push_back(row.cache);
+  CacheDatabase* database = &session.database();
 
   // Enough caches that the file is read in many chunks.
   std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\">\n";
@@ -239,30 +239,30 @@ TEST_F(CacheListModelTest, CancelledLoadLeavesListDatabaseAndDefaultGpxFileAsThe
   const std::string path = folder.file("/large.gpx");
   writeFileBytes(path, gpx + "</gpx>\n");
 
-  std::unique_ptr<CacheListModel::PendingLoad> load = model.beginLoad(path);
+  std::unique_ptr<CacheListSession::PendingLoad> load = session.beginLoad(path);
   EXPECT_FALSE(fs::exists(folder.file("/DefaultGpxFile.txt")));
   CancellingObserver observer;
-  model.runLoad(*load, &observer);
+  session.runLoad(*load, &observer);
   EXPECT_EQ(observer.reports, 1);
   EXPECT_EQ(load->result, CacheDatabase::LoadCancelled);
-  EXPECT_EQ(model.finishLoad(*load), CacheDatabase::LoadCancelled);
-  model.cancelLoad(*load);
+  EXPECT_EQ(session.finishLoad(*load), CacheDatabase::LoadCancelled);
+  session.cancelLoad(*load);
 
   std::vector<Geocache*> after;
-  for (const ListRow& row : model.rows()) after.push_back(row.cache);
+  for (const ListRow& row : session.rows()) after.push_back(row.cache);
   EXPECT_EQ(after, listed);
-  EXPECT_EQ(&model.database(), database);
-  EXPECT_EQ(model.gpxPath, kSmallGpx);
+  EXPECT_EQ(&session.database(), database);
+  EXPECT_EQ(session.gpxPath, kSmallGpx);
   EXPECT_EQ(readFileBytes(folder.file("/DefaultGpxFile.txt")), defaultFile);
   EXPECT_TRUE(recorder.messages.empty());
 }
 
-TEST_F(CacheListModelTest, EmptyFileAndFullyFilteredFileSayWhyTheListIsEmpty) {
+TEST_F(CacheListSessionTest, EmptyFileAndFullyFilteredFileSayWhyTheListIsEmpty) {
   const std::string empty = folder.file("/empty.gpx");
   writeFileBytes(empty, "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\"></gpx>\n");
   {
-    CacheListModel model(platform);
-    ASSERT_EQ(model.loadGpx(empty), CacheDatabase::LoadOk);
+    CacheListSession session(platform);
+    ASSERT_EQ(session.loadGpx(empty), CacheDatabase::LoadOk);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, u"Empty GPX File.");
     EXPECT_EQ(platform.messages[0].title, u"No Data");
@@ -271,15 +271,15 @@ TEST_F(CacheListModelTest, EmptyFileAndFullyFilteredFileSayWhyTheListIsEmpty) {
   }
   platform.messages.clear();
   {
-    CacheListModel model(platform);
-    auto* ratings = dynamic_cast<RatingFilter*>(model.filters().FindById(kRatingsFilterId));
+    CacheListSession session(platform);
+    auto* ratings = dynamic_cast<RatingFilter*>(session.filters().FindById(kRatingsFilterId));
     ASSERT_NE(ratings, nullptr);
     ratings->SetEnabled(true);
     ratings->setDifficultyOn(true);
     ratings->setDifficultyMode(RatingFilter::AtLeast);
     ratings->setDifficultyValue(5.0);
-    ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-    EXPECT_TRUE(model.rows().empty());
+    ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+    EXPECT_TRUE(session.rows().empty());
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text, u"No Cache Matches Your Criteria.");
     EXPECT_EQ(platform.messages[0].title, u"No Data");
@@ -287,7 +287,7 @@ TEST_F(CacheListModelTest, EmptyFileAndFullyFilteredFileSayWhyTheListIsEmpty) {
   }
 }
 
-TEST_F(CacheListModelTest, FoundImageTakesTheFirstRuleThatApplies) {
+TEST_F(CacheListSessionTest, FoundImageTakesTheFirstRuleThatApplies) {
   struct Case {
     bool archived;
     bool available;
@@ -306,7 +306,7 @@ TEST_F(CacheListModelTest, FoundImageTakesTheFirstRuleThatApplies) {
       {false, true, u"", u"Kestrel", u"", kBlankImage},
       {false, true, u"", u"Someone", u"Kestrel", kBlankImage},
   };
-  CacheListModel model(platform);
+  CacheListSession session(platform);
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.owner) + " / " + toUtf8(c.alias) + " / " + toUtf8(c.symbol));
     Geocache cache;
@@ -314,29 +314,29 @@ TEST_F(CacheListModelTest, FoundImageTakesTheFirstRuleThatApplies) {
     cache.available = c.available;
     cache.symbol = c.symbol;
     cache.owner = c.owner;
-    model.userAlias = c.alias;
-    EXPECT_EQ(model.foundImage(cache), c.image);
-    EXPECT_EQ(model.cellsFor(cache).at(model.visibleColumnPosition(kFoundColumn)).image, c.image);
+    session.userAlias = c.alias;
+    EXPECT_EQ(session.foundImage(cache), c.image);
+    EXPECT_EQ(session.cellsFor(cache).at(session.visibleColumnPosition(kFoundColumn)).image, c.image);
   }
 }
 
 // The first ten types lead the strip; later ones follow its other images
 // (travel bug, notes, states), so none of those is shown as a type.
-TEST_F(CacheListModelTest, TypeImageFollowsTheTypeAndSkipsTheStripsOtherImages) {
+TEST_F(CacheListSessionTest, TypeImageFollowsTheTypeAndSkipsTheStripsOtherImages) {
   const std::pair<std::u16string, int> cases[] = {
       {u"Traditional Cache", 0}, {u"Multi-cache", 1},    {u"Mystery Cache", 4}, {u"No Such Type", 4},
       {u"Cache In Trash Out Event", 9}, {u"Earthcache", 21}, {u"Lab Cache", 25},
       {u"Geocaching HQ Block Party", 30},
   };
-  CacheListModel model(platform);
+  CacheListSession session(platform);
   for (const auto& [type, image] : cases) {
     Geocache cache;
     cache.type = type;
-    EXPECT_EQ(model.cellsFor(cache).at(0).image, image) << toUtf8(type);
+    EXPECT_EQ(session.cellsFor(cache).at(0).image, image) << toUtf8(type);
   }
 }
 
-TEST_F(CacheListModelTest, EmptyOrLineBreakNamesBecomeGeocacheInTheRecordToo) {
+TEST_F(CacheListSessionTest, EmptyOrLineBreakNamesBecomeGeocacheInTheRecordToo) {
   struct Case {
     const char16_t* name;
     const char16_t* shown;
@@ -348,75 +348,75 @@ TEST_F(CacheListModelTest, EmptyOrLineBreakNamesBecomeGeocacheInTheRecordToo) {
       {u"Two\nlines", u"Two\nlines"},
       {u" Blank first", u" Blank first"},
   };
-  CacheListModel model(platform);
+  CacheListSession session(platform);
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.name));
     Geocache cache;
     cache.name = c.name;
-    const std::vector<ListCell> cells = model.cellsFor(cache);
-    EXPECT_EQ(cells.at(model.visibleColumnPosition(kNameColumn)).text, c.shown);
+    const std::vector<ListCell> cells = session.cellsFor(cache);
+    EXPECT_EQ(cells.at(session.visibleColumnPosition(kNameColumn)).text, c.shown);
     EXPECT_EQ(cache.name, c.shown);
   }
 }
 
-TEST_F(CacheListModelTest, ListedCacheWithLeadingLineBreakIsNamedGeocache) {
-  CacheListModel model(platform);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-  Geocache* second = findCache(model, u"GC1002");
+TEST_F(CacheListSessionTest, ListedCacheWithLeadingLineBreakIsNamedGeocache) {
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  Geocache* second = findCache(session, u"GC1002");
   EXPECT_EQ(second->name, u"Geocache");
-  EXPECT_EQ(cellOf(model, second, kNameColumn).text, u"Geocache");
+  EXPECT_EQ(cellOf(session, second, kNameColumn).text, u"Geocache");
 }
 
-TEST_F(CacheListModelTest, WithoutCellsTheRowsAndNamesAreTheSame) {
-  CacheListModel withCells(platform);
+TEST_F(CacheListSessionTest, WithoutCellsTheRowsAndNamesAreTheSame) {
+  CacheListSession withCells(platform);
   ASSERT_EQ(withCells.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-  CacheListModel::Options options;
+  CacheListSession::Options options;
   options.buildCells = false;
-  CacheListModel withoutCells(platform, options);
+  CacheListSession withoutCells(platform, options);
   ASSERT_EQ(withoutCells.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
   EXPECT_EQ(rowCodes(withoutCells), rowCodes(withCells));
   for (const ListRow& row : withoutCells.rows()) EXPECT_TRUE(row.cells.empty());
   EXPECT_EQ(findCache(withoutCells, u"GC1002")->name, u"Geocache");
 }
 
-TEST_F(CacheListModelTest, FirstDistanceHeaderTapAfterALoadSortsDescending) {
-  CacheListModel model(platform);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-  ASSERT_THAT(rowCodes(model), ElementsAre(u"GC1003", u"GC1001", u"GC1004", u"GC1002"));
+TEST_F(CacheListSessionTest, FirstDistanceHeaderTapAfterALoadSortsDescending) {
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  ASSERT_THAT(rowCodes(session), ElementsAre(u"GC1003", u"GC1001", u"GC1004", u"GC1002"));
 
-  ASSERT_TRUE(model.sortByColumnHeader(u"Dist."));
+  ASSERT_TRUE(session.sortByColumnHeader(u"Dist."));
   // Equal distances keep their database order in both directions.
-  EXPECT_THAT(rowCodes(model), ElementsAre(u"GC1002", u"GC1001", u"GC1004", u"GC1003"));
-  EXPECT_EQ(model.columns[model.sortColumn].header, u"Dist.");
-  ASSERT_TRUE(model.sortByColumnHeader(u"Dist."));
-  EXPECT_THAT(rowCodes(model), ElementsAre(u"GC1003", u"GC1001", u"GC1004", u"GC1002"));
+  EXPECT_THAT(rowCodes(session), ElementsAre(u"GC1002", u"GC1001", u"GC1004", u"GC1003"));
+  EXPECT_EQ(session.columns[session.sortColumn].header, u"Dist.");
+  ASSERT_TRUE(session.sortByColumnHeader(u"Dist."));
+  EXPECT_THAT(rowCodes(session), ElementsAre(u"GC1003", u"GC1001", u"GC1004", u"GC1002"));
 
-  model.refresh(false);
-  EXPECT_EQ(model.columns[model.columnIndexOf(u"Dist.")].sortDirection, 1);
-  ASSERT_TRUE(model.sortByColumnHeader(u"Dist."));
-  EXPECT_EQ(rowCodes(model).front(), u"GC1002");
-  for (size_t i = 0; i < model.rows().size(); ++i) EXPECT_EQ(model.rows()[i].cache->listIndex, static_cast<int>(i));
+  session.refresh(false);
+  EXPECT_EQ(session.columns[session.columnIndexOf(u"Dist.")].sortDirection, 1);
+  ASSERT_TRUE(session.sortByColumnHeader(u"Dist."));
+  EXPECT_EQ(rowCodes(session).front(), u"GC1002");
+  for (size_t i = 0; i < session.rows().size(); ++i) EXPECT_EQ(session.rows()[i].cache->listIndex, static_cast<int>(i));
 }
 
-TEST_F(CacheListModelTest, EachColumnKeepsItsOwnDirectionAcrossHeaderTaps) {
-  CacheListModel model(platform);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+TEST_F(CacheListSessionTest, EachColumnKeepsItsOwnDirectionAcrossHeaderTaps) {
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
   // Names: "Alpha", "Geocache", "Ignored One", "Délta	tab".
-  ASSERT_TRUE(model.sortByColumnHeader(u"Name"));
-  EXPECT_THAT(rowCodes(model), ElementsAre(u"GC1003", u"GC1002", u"GC1004", u"GC1001"));
-  ASSERT_TRUE(model.sortByColumnHeader(u"Owner"));
+  ASSERT_TRUE(session.sortByColumnHeader(u"Name"));
+  EXPECT_THAT(rowCodes(session), ElementsAre(u"GC1003", u"GC1002", u"GC1004", u"GC1001"));
+  ASSERT_TRUE(session.sortByColumnHeader(u"Owner"));
   // Owners, descending ignoring case: "someone", "nobody", "kestrel junior", "Kestrel".
-  EXPECT_THAT(rowCodes(model), ElementsAre(u"GC1002", u"GC1003", u"GC1004", u"GC1001"));
-  ASSERT_TRUE(model.sortByColumnHeader(u"Name"));
-  EXPECT_THAT(rowCodes(model), ElementsAre(u"GC1001", u"GC1004", u"GC1002", u"GC1003"));
-  EXPECT_EQ(model.columns[model.columnIndexOf(u"Name")].sortDirection, 1);
-  EXPECT_EQ(model.columns[model.columnIndexOf(u"Owner")].sortDirection, -1);
-  EXPECT_FALSE(model.sortByColumnHeader(u"No Such Column"));
+  EXPECT_THAT(rowCodes(session), ElementsAre(u"GC1002", u"GC1003", u"GC1004", u"GC1001"));
+  ASSERT_TRUE(session.sortByColumnHeader(u"Name"));
+  EXPECT_THAT(rowCodes(session), ElementsAre(u"GC1001", u"GC1004", u"GC1002", u"GC1003"));
+  EXPECT_EQ(session.columns[session.columnIndexOf(u"Name")].sortDirection, 1);
+  EXPECT_EQ(session.columns[session.columnIndexOf(u"Owner")].sortDirection, -1);
+  EXPECT_FALSE(session.sortByColumnHeader(u"No Such Column"));
 }
 
-TEST_F(CacheListModelTest, ColumnComparisonsOrderByTheirKeys) {
-  CacheListModel model(platform);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+TEST_F(CacheListSessionTest, ColumnComparisonsOrderByTheirKeys) {
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
   struct Case {
     const char16_t* header;
     std::vector<std::u16string> descending;  // after the first tap
@@ -432,9 +432,9 @@ TEST_F(CacheListModelTest, ColumnComparisonsOrderByTheirKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.header));
-    model.refresh(false);
-    ASSERT_TRUE(model.sortByColumnHeader(c.header));
-    EXPECT_EQ(rowCodes(model), c.descending);
+    session.refresh(false);
+    ASSERT_TRUE(session.sortByColumnHeader(c.header));
+    EXPECT_EQ(rowCodes(session), c.descending);
   }
 }
 
@@ -456,36 +456,36 @@ TEST(CompareTextNoCaseTest, FoldsLettersButKeepsOtherOrder) {
   }
 }
 
-TEST_F(CacheListModelTest, HiddenColumnsShiftThePositionsOfTheShownOnes) {
-  CacheListModel model(platform);
-  model.columns[model.columnIndexOf(u"TB")].visible = false;
-  model.columns[model.columnIndexOf(u"Note")].visible = false;
-  model.columns[0].visible = false;  // "Type" is shown whatever the flag says
-  EXPECT_EQ(model.visibleColumnPosition(kTypeColumn), 0);
-  EXPECT_EQ(model.visibleColumnPosition(kWaypointColumn), 1);
-  EXPECT_EQ(model.visibleColumnPosition(kTravelBugColumn), -1);
-  EXPECT_EQ(model.visibleColumnPosition(kNoteColumn), -1);
-  EXPECT_EQ(model.visibleColumnPosition(kFoundColumn), 2);
-  EXPECT_EQ(model.visibleColumnPosition(kLastFoundColumn), 9);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-  EXPECT_EQ(model.rows()[0].cells.size(), 10u);
-  EXPECT_EQ(model.rows()[0].cells[2].image, kFoundImage);  // "Found" of GC1003
+TEST_F(CacheListSessionTest, HiddenColumnsShiftThePositionsOfTheShownOnes) {
+  CacheListSession session(platform);
+  session.columns[session.columnIndexOf(u"TB")].visible = false;
+  session.columns[session.columnIndexOf(u"Note")].visible = false;
+  session.columns[0].visible = false;  // "Type" is shown whatever the flag says
+  EXPECT_EQ(session.visibleColumnPosition(kTypeColumn), 0);
+  EXPECT_EQ(session.visibleColumnPosition(kWaypointColumn), 1);
+  EXPECT_EQ(session.visibleColumnPosition(kTravelBugColumn), -1);
+  EXPECT_EQ(session.visibleColumnPosition(kNoteColumn), -1);
+  EXPECT_EQ(session.visibleColumnPosition(kFoundColumn), 2);
+  EXPECT_EQ(session.visibleColumnPosition(kLastFoundColumn), 9);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  EXPECT_EQ(session.rows()[0].cells.size(), 10u);
+  EXPECT_EQ(session.rows()[0].cells[2].image, kFoundImage);  // "Found" of GC1003
 }
 
-TEST_F(CacheListModelTest, RemovingARowKeepsListIndexesInStep) {
-  CacheListModel model(platform);
-  ASSERT_EQ(model.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
-  Geocache* first = model.rows()[0].cache;
-  model.removeRow(0);
+TEST_F(CacheListSessionTest, RemovingARowKeepsListIndexesInStep) {
+  CacheListSession session(platform);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  Geocache* first = session.rows()[0].cache;
+  session.removeRow(0);
   EXPECT_EQ(first->listIndex, -1);
-  EXPECT_EQ(model.rowOf(first), -1);
-  for (size_t i = 0; i < model.rows().size(); ++i) {
-    EXPECT_EQ(model.rowOf(model.rows()[i].cache), static_cast<int>(i));
+  EXPECT_EQ(session.rowOf(first), -1);
+  for (size_t i = 0; i < session.rows().size(); ++i) {
+    EXPECT_EQ(session.rowOf(session.rows()[i].cache), static_cast<int>(i));
   }
 }
 
-TEST_F(CacheListModelTest, NewPageFileIsNamedByTheDigestOfTheLocalTime) {
-  EXPECT_EQ(CacheListModel::newPageFilePath(),
+TEST_F(CacheListSessionTest, NewPageFileIsNamedByTheDigestOfTheLocalTime) {
+  EXPECT_EQ(CacheListSession::newPageFilePath(),
             folder.path() + "/Docs/" + md5Hex(DateRecord{2004, 3, 0, 7, 14, 5, 9, 250}) + ".html");
 }
 

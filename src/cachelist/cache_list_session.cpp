@@ -1,4 +1,4 @@
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 
 #include <algorithm>
 #include <charconv>
@@ -54,9 +54,9 @@ void giveDefaultName(Geocache& cache) {
 
 }  // namespace
 
-CacheListModel::CacheListModel(Platform& platform) : CacheListModel(platform, Options{}) {}
+CacheListSession::CacheListSession(Platform& platform) : CacheListSession(platform, Options{}) {}
 
-CacheListModel::CacheListModel(Platform& platform, Options options)
+CacheListSession::CacheListSession(Platform& platform, Options options)
     : columns(defaultColumns()),
       platform_(platform),
       options_(std::move(options)),
@@ -75,31 +75,31 @@ CacheListModel::CacheListModel(Platform& platform, Options options)
   sortColumn = columnIndexOf(kDistanceHeader);
 }
 
-CacheListModel::~CacheListModel() {
+CacheListSession::~CacheListSession() {
   rows_.clear();
   if (CacheDatabase::activeDatabase() == database_.get()) CacheDatabase::setActiveDatabase(nullptr);
 }
 
 // ---------------------------------------------------------------- settings
 
-SettingsItems CacheListModel::settingsItems() {
+SettingsItems CacheListSession::settingsItems() {
   return SettingsItems{centre,     fieldNotes_, *travelBugs_,   filters_,   *database_,   columns,
                        sortColumn, userAlias,   reportOptions_, *myCaches_, *bookmarks_, *exportLocations_,
                        doubleTapOpensPage, autoReloadLastFile};
 }
 
-std::string CacheListModel::exportedFieldNotesPath() const {
+std::string CacheListSession::exportedFieldNotesPath() const {
   return ExportedFieldNotes::pathBeside(settingsFile_.path());
 }
 
-CacheListModel::SettingsLoad CacheListModel::loadSettings() {
+CacheListSession::SettingsLoad CacheListSession::loadSettings() {
   // Apart from the settings and read whatever they hold: a stored location
   // list keeps the locations this file sets.
   loadExportOptions(exportOptionsPath(), *exportLocations_, exportOptions);
   return settingsFile_.load(settingsItems(), loadedSettingsVersion);
 }
 
-bool CacheListModel::saveSettings() {
+bool CacheListSession::saveSettings() {
   if (!options_.writeProgramFiles) return false;
   // A failed save keeps the flag, so the timer tries again.
   if (!settingsFile_.save(settingsItems())) return false;
@@ -108,11 +108,11 @@ bool CacheListModel::saveSettings() {
   return true;
 }
 
-void CacheListModel::saveSettingsIfDirty() {
+void CacheListSession::saveSettingsIfDirty() {
   if (settingsDirty) saveSettings();
 }
 
-void CacheListModel::shutdown() {
+void CacheListSession::shutdown() {
   saveSettings();
   std::error_code error;
   if (!cachePagePath.empty()) fs::remove(cachePagePath, error);
@@ -121,7 +121,7 @@ void CacheListModel::shutdown() {
 
 // ---------------------------------------------------------------- loading
 
-int CacheListModel::loadGpx(const std::string& path) {
+int CacheListSession::loadGpx(const std::string& path) {
   std::unique_ptr<PendingLoad> load = beginLoad(path);
   {
     WaitCursor wait(platform_);
@@ -132,7 +132,7 @@ int CacheListModel::loadGpx(const std::string& path) {
   return load->result;
 }
 
-std::unique_ptr<CacheListModel::PendingLoad> CacheListModel::beginLoad(const std::string& path) {
+std::unique_ptr<CacheListSession::PendingLoad> CacheListSession::beginLoad(const std::string& path) {
   auto load = std::make_unique<PendingLoad>();
   load->path = path;
   if (options_.writeProgramFiles) {
@@ -148,7 +148,7 @@ std::unique_ptr<CacheListModel::PendingLoad> CacheListModel::beginLoad(const std
   return load;
 }
 
-void CacheListModel::runLoad(PendingLoad& load, LoadObserver* observer) const {
+void CacheListSession::runLoad(PendingLoad& load, LoadObserver* observer) const {
   CacheDatabase& database = *load.database;
   database.setLoadObserver(observer);
   int result = database.load(load.path, true);
@@ -170,7 +170,7 @@ void CacheListModel::runLoad(PendingLoad& load, LoadObserver* observer) const {
   }
 }
 
-int CacheListModel::finishLoad(PendingLoad& load) {
+int CacheListSession::finishLoad(PendingLoad& load) {
   if (load.result != CacheDatabase::LoadOk) return load.result;
   std::swap(database_, load.database);
   rows_.swap(load.rows);
@@ -185,20 +185,20 @@ int CacheListModel::finishLoad(PendingLoad& load) {
   return load.result;
 }
 
-void CacheListModel::loadCompanionWaypoints(PendingLoad& load) {
+void CacheListSession::loadCompanionWaypoints(PendingLoad& load) {
   load.waypointPath = findCompanionWaypointFile(load.path);
   if (load.waypointPath.empty()) return;
   WaypointFile waypoints;
   if (readAdditionalWaypoints(load.waypointPath, waypoints, load.waypointError) != CacheDatabase::LoadOk) {
     CBaseException failure;
-    failure.source = u"CacheListModel::loadGpx()";
+    failure.source = u"CacheListSession::loadGpx()";
     failure.message = u"Waypoint file " + fileNameToUtf16(load.waypointPath) + u": " + load.waypointError;
     failure.Log();
   }
   load.database->setAdditionalWaypoints(std::move(waypoints));
 }
 
-void CacheListModel::reportLoad(const PendingLoad& load) {
+void CacheListSession::reportLoad(const PendingLoad& load) {
   if (load.result == CacheDatabase::LoadOk && !load.waypointError.empty()) {
     platform_.messageBox(u"The caches are loaded, but the waypoint file " + fileNameToUtf16(load.waypointPath) +
                              u" could not be read whole:\n" + load.waypointError,
@@ -216,13 +216,13 @@ void CacheListModel::reportLoad(const PendingLoad& load) {
   }
 }
 
-void CacheListModel::cancelLoad(PendingLoad& load) {
+void CacheListSession::cancelLoad(PendingLoad& load) {
   if (!load.defaultGpxFileBytes || !options_.writeProgramFiles) return;
   std::ofstream out(defaultGpxFilePath(), std::ios::binary | std::ios::trunc);
   out.write(load.defaultGpxFileBytes->data(), static_cast<std::streamsize>(load.defaultGpxFileBytes->size()));
 }
 
-void CacheListModel::prepareLoadedCaches(CacheDatabase& database) const {
+void CacheListSession::prepareLoadedCaches(CacheDatabase& database) const {
   for (auto& cache : database.caches) {
     if (cache->symbol == kUnnamedCache) cache->symbol.clear();
     cache->fieldNote = fieldNotes_.Find(cache->code);
@@ -237,7 +237,7 @@ void CacheListModel::prepareLoadedCaches(CacheDatabase& database) const {
   updateDistances(database, centre);
 }
 
-void CacheListModel::applyLoadedFile(const std::string& path) {
+void CacheListSession::applyLoadedFile(const std::string& path) {
   {
     WaitCursor wait(platform_);
     gpxPath = path;
@@ -250,14 +250,14 @@ void CacheListModel::applyLoadedFile(const std::string& path) {
 
 // ---------------------------------------------------------------- rows
 
-std::vector<Geocache*> CacheListModel::listedCaches() const {
+std::vector<Geocache*> CacheListSession::listedCaches() const {
   std::vector<Geocache*> caches;
   caches.reserve(rows_.size());
   for (const ListRow& row : rows_) caches.push_back(row.cache);
   return caches;
 }
 
-std::vector<size_t> CacheListModel::visibleColumns() const {
+std::vector<size_t> CacheListSession::visibleColumns() const {
   std::vector<size_t> shown;
   shown.reserve(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -266,7 +266,7 @@ std::vector<size_t> CacheListModel::visibleColumns() const {
   return shown;
 }
 
-int CacheListModel::visibleColumnPosition(int32_t columnId) const {
+int CacheListSession::visibleColumnPosition(int32_t columnId) const {
   int position = 0;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (i != 0 && !columns[i].visible) continue;
@@ -276,14 +276,14 @@ int CacheListModel::visibleColumnPosition(int32_t columnId) const {
   return -1;
 }
 
-int CacheListModel::columnIndexOf(const std::u16string& header) const {
+int CacheListSession::columnIndexOf(const std::u16string& header) const {
   for (size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].header == header) return static_cast<int>(i);
   }
   return -1;
 }
 
-int CacheListModel::foundImage(const Geocache& cache) const {
+int CacheListSession::foundImage(const Geocache& cache) const {
   if (cache.archived) return kArchivedImage;
   if (!cache.available) return kUnavailableImage;
   if (cache.isFound()) return kFoundImage;
@@ -291,7 +291,7 @@ int CacheListModel::foundImage(const Geocache& cache) const {
   return kBlankImage;
 }
 
-int CacheListModel::noteImage(const Geocache& cache) {
+int CacheListSession::noteImage(const Geocache& cache) {
   if (!cache.fieldNote) return kBlankImage;
   switch (cache.fieldNote->type) {
     case FieldNote::FoundIt: return kFoundItNoteImage;
@@ -302,7 +302,7 @@ int CacheListModel::noteImage(const Geocache& cache) {
   }
 }
 
-ListCell CacheListModel::cellFor(Geocache& cache, int32_t columnId) const {
+ListCell CacheListSession::cellFor(Geocache& cache, int32_t columnId) const {
   ListCell cell;
   switch (columnId) {
     case kTypeColumn: cell.image = cache_tables::typeImage(cache.typeIndex()); break;
@@ -322,7 +322,7 @@ ListCell CacheListModel::cellFor(Geocache& cache, int32_t columnId) const {
   return cell;
 }
 
-std::vector<ListCell> CacheListModel::cellsFor(Geocache& cache) const {
+std::vector<ListCell> CacheListSession::cellsFor(Geocache& cache) const {
   giveDefaultName(cache);
 
   std::vector<ListCell> cells;
@@ -336,7 +336,7 @@ std::vector<ListCell> CacheListModel::cellsFor(Geocache& cache) const {
   return cells;
 }
 
-std::vector<ListRow> CacheListModel::buildRows(CacheDatabase& database) const {
+std::vector<ListRow> CacheListSession::buildRows(CacheDatabase& database) const {
   std::vector<ListRow> rows;
   filters_.Apply(database);
   rows.reserve(database.caches.size());
@@ -359,18 +359,18 @@ std::vector<ListRow> CacheListModel::buildRows(CacheDatabase& database) const {
   return rows;
 }
 
-void CacheListModel::fillList() {
+void CacheListSession::fillList() {
   fillRows();
   reportEmptyList();
 }
 
-void CacheListModel::fillRows() {
+void CacheListSession::fillRows() {
   WaitCursor wait(platform_);
   rows_.clear();
   rows_ = buildRows(*database_);
 }
 
-void CacheListModel::reportEmptyList() {
+void CacheListSession::reportEmptyList() {
   if (database_->caches.empty()) {
     platform_.messageBox(u"Empty GPX File.", u"No Data", MessageIcon::Information, MessageButtons::Ok);
   } else if (rows_.empty()) {
@@ -379,7 +379,7 @@ void CacheListModel::reportEmptyList() {
   }
 }
 
-void CacheListModel::sortRows(std::vector<ListRow>& rows, const ListColumn& column) {
+void CacheListSession::sortRows(std::vector<ListRow>& rows, const ListColumn& column) {
   const CacheCompare compare = column.compare ? column.compare : compareForColumn(column.columnId);
   const int direction = column.sortDirection < 0 ? -1 : 1;
   std::sort(rows.begin(), rows.end(), [compare, direction](const ListRow& a, const ListRow& b) {
@@ -390,12 +390,12 @@ void CacheListModel::sortRows(std::vector<ListRow>& rows, const ListColumn& colu
   for (size_t i = 0; i < rows.size(); ++i) rows[i].cache->listIndex = static_cast<int32_t>(i);
 }
 
-void CacheListModel::sort() {
+void CacheListSession::sort() {
   if (sortColumn < 0 || static_cast<size_t>(sortColumn) >= columns.size()) return;
   sortRows(rows_, columns[static_cast<size_t>(sortColumn)]);
 }
 
-void CacheListModel::sortByDistance() {
+void CacheListSession::sortByDistance() {
   const int index = columnIndexOf(kDistanceHeader);
   if (index < 0) return;
   sortColumn = index;
@@ -403,7 +403,7 @@ void CacheListModel::sortByDistance() {
   sort();
 }
 
-bool CacheListModel::sortByColumnHeader(const std::u16string& header) {
+bool CacheListSession::sortByColumnHeader(const std::u16string& header) {
   const int index = columnIndexOf(header);
   if (index < 0) return false;
   sortColumn = index;
@@ -412,7 +412,7 @@ bool CacheListModel::sortByColumnHeader(const std::u16string& header) {
   return true;
 }
 
-void CacheListModel::refresh(bool updateDistancesToo) {
+void CacheListSession::refresh(bool updateDistancesToo) {
   if (updateDistancesToo) {
     WaitCursor wait(platform_);
     updateDistances(*database_, centre);
@@ -421,7 +421,7 @@ void CacheListModel::refresh(bool updateDistancesToo) {
   sortByDistance();
 }
 
-int CacheListModel::rowOf(const Geocache* cache) const {
+int CacheListSession::rowOf(const Geocache* cache) const {
   if (!cache) return -1;
   const int32_t index = cache->listIndex;
   if (index >= 0 && static_cast<size_t>(index) < rows_.size() && rows_[index].cache == cache) return index;
@@ -431,26 +431,26 @@ int CacheListModel::rowOf(const Geocache* cache) const {
   return -1;
 }
 
-void CacheListModel::refreshRow(size_t row) {
+void CacheListSession::refreshRow(size_t row) {
   if (row < rows_.size() && options_.buildCells) rows_[row].cells = cellsFor(*rows_[row].cache);
 }
 
-void CacheListModel::removeRow(size_t row) {
+void CacheListSession::removeRow(size_t row) {
   if (row >= rows_.size()) return;
   rows_[row].cache->listIndex = -1;
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
   for (size_t i = row; i < rows_.size(); ++i) rows_[i].cache->listIndex = static_cast<int32_t>(i);
 }
 
-CacheListsFilter* CacheListModel::cacheListsFilter() const {
-  return dynamic_cast<CacheListsFilter*>(filters_.FindById(kCacheAttributesFilterId));
+CacheListsFilter* CacheListSession::cacheListsFilter() const {
+  return dynamic_cast<CacheListsFilter*>(filters_.FindById(kCacheListsFilterId));
 }
 
 // ---------------------------------------------------------------- files
 
-std::string CacheListModel::defaultGpxFilePath() { return CPath().Combine("/DefaultGpxFile.txt"); }
+std::string CacheListSession::defaultGpxFilePath() { return CPath().Combine("/DefaultGpxFile.txt"); }
 
-void CacheListModel::writeDefaultGpxFile() {
+void CacheListSession::writeDefaultGpxFile() {
   if (!options_.writeProgramFiles) return;
   // A name that is not valid UTF-8 must still name the same file next time.
   const std::u16string text = fileNameToUtf16(gpxPath);
@@ -464,7 +464,7 @@ void CacheListModel::writeDefaultGpxFile() {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     CBaseException record;
-    record.source = u"CacheListModel::writeDefaultGpxFile()";
+    record.source = u"CacheListSession::writeDefaultGpxFile()";
     record.message = u"Failed to create file: " + fromUtf8(path);
     record.Log();
     return;
@@ -473,12 +473,12 @@ void CacheListModel::writeDefaultGpxFile() {
   std::fclose(file);
 }
 
-void CacheListModel::deleteDefaultGpxFile() {
+void CacheListSession::deleteDefaultGpxFile() {
   if (!options_.writeProgramFiles) return;
   std::error_code error;
   fs::remove(defaultGpxFilePath(), error);
 }
 
-std::string CacheListModel::newPageFilePath() {
+std::string CacheListSession::newPageFilePath() {
   return CPath().Combine("/Docs/" + md5Hex(localNow()) + ".html");
 }

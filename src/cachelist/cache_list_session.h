@@ -59,7 +59,7 @@ enum ListImage : int {
   kUnavailableImage = 20,
 };
 
-class CacheListModel {
+class CacheListSession {
  public:
   struct Options {
     // False for the command-line tool: it never writes the settings file,
@@ -79,11 +79,11 @@ class CacheListModel {
 
   using SettingsLoad = ::SettingsLoad;
 
-  explicit CacheListModel(Platform& platform);
-  CacheListModel(Platform& platform, Options options);
-  ~CacheListModel();
-  CacheListModel(const CacheListModel&) = delete;
-  CacheListModel& operator=(const CacheListModel&) = delete;
+  explicit CacheListSession(Platform& platform);
+  CacheListSession(Platform& platform, Options options);
+  ~CacheListSession();
+  CacheListSession(const CacheListSession&) = delete;
+  CacheListSession& operator=(const CacheListSession&) = delete;
 
   // --- settings file ---
   const std::string& settingsPath() const { return settingsFile_.path(); }
@@ -93,7 +93,7 @@ class CacheListModel {
   SettingsLoad loadSettings();
   // Writes the whole file and clears settingsDirty; false when it failed
   // (settingsDirty stays set, so the next timer tick tries again) or when
-  // this model does not write program files.
+  // this session does not write program files.
   bool saveSettings();
   // Saves when settingsDirty is set (the 30-second timer's job).
   void saveSettingsIfDirty();
@@ -128,13 +128,13 @@ class CacheListModel {
   int loadGpx(const std::string& path);
   // On the owning thread: deletes the auto-reload file (a file that breaks
   // the loader must not be reloaded at the next start) and prepares an empty
-  // database with this model's text options.
+  // database with this session's text options.
   std::unique_ptr<PendingLoad> beginLoad(const std::string& path);
   // On any thread: reads the file into the pending database and, when it
   // loads, joins the additional waypoints of its companion waypoint file
   // (companionWaypointPaths) to its caches, attaches notes, reconciles travel bugs, marks ignored caches,
   // computes distances and builds the rows sorted by distance, all in the
-  // new database. It reads this model's notes, lists, filters, centre and
+  // new database. It reads this session's notes, lists, filters, centre and
   // columns and changes none of them: meanwhile the owning thread may paint
   // and save, but must not change them or start another load.
   void runLoad(PendingLoad& load, LoadObserver* observer) const;
