@@ -15,6 +15,7 @@ int runReport(const CliArgs& args);
 int runExport(const CliArgs& args);
 int runGsak(const CliArgs& args);
 int runFieldNotes(const CliArgs& args);
+int runMap(const CliArgs& args);
 
 // The usage text, printed on stderr for wrong usage (exit 1).
 int usageError();

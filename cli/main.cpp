@@ -21,6 +21,8 @@ int usageError() {
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
       "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
       "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
+      "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
+      "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
       "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
       "localhost:2947 by default), waiting at most 10 seconds for it.\n",
@@ -42,6 +44,7 @@ int run(int argc, char** argv) {
   if (command == "export") return runExport(args);
   if (command == "gsak") return runGsak(args);
   if (command == "fieldnotes") return runFieldNotes(args);
+  if (command == "map") return runMap(args);
   return usageError();
 }
 

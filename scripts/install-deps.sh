@@ -14,6 +14,9 @@ packages=(
   # their own, on a port of their own.
   gpsd gpsd-clients
   clang libclang-rt-dev
+  # The map reads MBTiles files with SQLite; its tests write one with sqlite3.
+  libsqlite3-dev
+  sqlite3
 )
 
 missing=()

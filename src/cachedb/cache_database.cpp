@@ -8,7 +8,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "cachedb/gpx_element_map.h"
 #include "persist/base_exception.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
@@ -31,20 +30,14 @@ Geocache& emptyCache() {
 }  // namespace
 
 CacheDatabase::CacheDatabase() {
-  if (activeDatabasePointer == nullptr) {
-    activeDatabasePointer = this;
-    GpxElementMap::registerStartRows();
-  }
+  if (activeDatabasePointer == nullptr) activeDatabasePointer = this;
 }
 
 CacheDatabase::~CacheDatabase() {
   clearAdditionalWaypoints();
   caches.clear();
   if (textStore != nullptr) std::fclose(textStore);
-  if (activeDatabasePointer == this) {
-    GpxElementMap::clear();
-    activeDatabasePointer = nullptr;
-  }
+  if (activeDatabasePointer == this) activeDatabasePointer = nullptr;
 }
 
 Geocache& CacheDatabase::first(size_t& cursor) {

@@ -1,7 +1,7 @@
-// The caches of the loaded GPX file with the file's header values, the text
-// store for long texts and the loader's per-load bookkeeping. A load writes
-// only into its own database, so it may run on a worker thread while another
-// thread reads a different database; only one load runs at a time.
+// The caches of the loaded GPX file with the file's header values and the
+// text store for long texts. The parse state of a load lives in its readers
+// (gpx_reader.h), so loads into different databases may run at once, each
+// on its own thread.
 #pragma once
 
 #include <cstdint>
@@ -103,26 +103,11 @@ class CacheDatabase {
   // Writes the bytes at the end of the store and counts them.
   void appendToTextStore(const std::string& bytes);
 
-  // Loader state, used by the parser callbacks.
+  // The text store: written only by loads, read at any time.
   std::FILE* textStore = nullptr;
   // Bytes written to the store: the offset of the next stored text. 64 bits
   // so that a store past 2 GB still gives right references.
   int64_t textStoreSize = 0;
-  Geocache* currentCache = nullptr;
-  // The `groundspeak:attribute` being read, and the attributes of the
-  // current cache so far: a cache takes its attributes in one piece when it
-  // is complete, so its list holds no slack.
-  struct AttributeFields {
-    int32_t id = 0;
-    int32_t inc = 1;
-    std::u16string name;
-  };
-  AttributeFields attributeFields;
-  bool attributeOpen = false;  // attributeFields belong to currentCache
-  std::vector<CacheAttribute> currentAttributes;
-  std::string charData;     // character data since the last start tag
-  bool charDataCollected = false;  // any character data since construction
-  std::string context;      // "gpx", "wpt", "log" or "tb"
   std::u16string lastError_;
   bool storeLongTexts_ = false;
   bool skipLongTexts_ = false;

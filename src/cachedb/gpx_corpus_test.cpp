@@ -1,7 +1,7 @@
 // Every GPX file under tests/data/gpx is read twice: by CacheDatabase::load,
 // and by a second reader written here on libxml2 that applies the loader's
-// element map on its own (which `wpt` makes a cache, which element fills which
-// field in which context, how texts, numbers, dates and booleans convert).
+// table on its own (which `wpt` makes a cache, which element fills which
+// field in which record, how texts, numbers, dates and booleans convert).
 // The two must agree on every cache, log and travel bug, in both memory
 // modes, so that an event lost, moved to another record or cut short by the
 // loader shows up as a difference on a real file of another tool.
@@ -85,7 +85,7 @@ struct ExpectedFile {
 };
 
 // ---------------------------------------------------------------------------
-// Conversions, from the rules of the element map.
+// Conversions, from the rules of the loader's table.
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -317,7 +317,7 @@ std::string readableByParser(const std::string& bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// The second reader: libxml2's stream reader driving the element map.
+// The second reader: libxml2's stream reader applying the same table.
 
 class SecondReader {
  public:
@@ -349,7 +349,6 @@ class SecondReader {
         case XML_READER_TYPE_WHITESPACE:
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
           charData_ += text(xmlTextReaderConstValue(reader));
-          anyCharData_ = true;
           break;
         case XML_READER_TYPE_END_ELEMENT:
           endElement(text(xmlTextReaderConstName(reader)));
@@ -375,43 +374,45 @@ class SecondReader {
     if (out.empty()) out = "line " + std::to_string(xmlTextReaderLocatorLineNumber(at)) + ": " + message;
   }
 
-  // The start actions: "gpx", "wpt", "groundspeak:log" and
-  // "groundspeak:travelbug" make their record, bring their rows into play
-  // for the rest of the load and set the context. Logs and travel bugs before
-  // the first cache have no cache to go to.
+  // Records: a `wpt` makes a cache wherever it stands; a log or travel bug
+  // inside an open `wpt` makes its record in the innermost open cache. Every
+  // field belongs to the innermost open record (the file when none is).
+  enum class Kind { File, Cache, Log, TravelBug };
+  struct Record {
+    Kind kind;
+    size_t cache;
+    size_t index;
+  };
+
   void startElement(const std::string& name, const std::vector<std::pair<std::string, std::string>>& attributes) {
     charData_.clear();
     std::vector<ExpectedCache>& caches = file_.caches;
-    if (name == "gpx") {
-      gpxRows_ = true;
-      context_ = "gpx";
-    } else if (name == "wpt") {
+    bool opened = true;
+    const size_t around = records_.back().cache;
+    if (name == "wpt") {
       caches.emplace_back();
-      wptRows_ = true;
-      context_ = "wpt";
-    } else if (name == "groundspeak:log" && !caches.empty()) {
-      caches.back().logs.emplace_back();
-      log_ = {caches.size() - 1, caches.back().logs.size() - 1};
-      logRows_ = true;
-      context_ = "log";
-    } else if (name == "groundspeak:travelbug" && !caches.empty()) {
-      caches.back().travelBugs.emplace_back();
-      travelBug_ = {caches.size() - 1, caches.back().travelBugs.size() - 1};
-      travelBugRows_ = true;
-      context_ = "tb";
+      records_.push_back({Kind::Cache, caches.size() - 1, 0});
+      ++openCaches_;
+    } else if (name == "groundspeak:log" && openCaches_ > 0) {
+      caches[around].logs.emplace_back();
+      records_.push_back({Kind::Log, around, caches[around].logs.size() - 1});
+    } else if (name == "groundspeak:travelbug" && openCaches_ > 0) {
+      caches[around].travelBugs.emplace_back();
+      records_.push_back({Kind::TravelBug, around, caches[around].travelBugs.size() - 1});
+    } else {
+      opened = false;
     }
+    opened_.push_back(opened);
     for (const auto& [attribute, value] : attributes) applyAttribute(name, attribute, value);
   }
 
-  // Attribute rows match by element and attribute in any context; each
-  // writes into the record its start action made last.
   void applyAttribute(const std::string& element, const std::string& attribute, const std::string& value) {
-    if (gpxRows_ && element == "gpx") {
+    const Record& record = records_.back();
+    if (record.kind == Kind::File && element == "gpx") {
       if (attribute == "version") setDouble(file_.gpxVersion, value);
       if (attribute == "creator") file_.gpxCreator = value;
-    }
-    if (wptRows_) {
-      ExpectedCache& cache = file_.caches.back();
+    } else if (record.kind == Kind::Cache) {
+      ExpectedCache& cache = file_.caches[record.cache];
       if (element == "wpt" && attribute == "lat") setCoordinate(cache.latitude, value, 90);
       if (element == "wpt" && attribute == "lon") setCoordinate(cache.longitude, value, 180);
       if (element == "groundspeak:cache" && attribute == "id") setInteger(cache.cacheId, value);
@@ -421,29 +422,26 @@ class SecondReader {
         cache.shortDescriptionIsHtml = boolOf(value);
       }
       if (element == "groundspeak:long_description" && attribute == "html") cache.longDescriptionIsHtml = boolOf(value);
-    }
-    if (logRows_) {
-      ExpectedLog& log = file_.caches[log_.first].logs[log_.second];
+    } else if (record.kind == Kind::Log) {
+      ExpectedLog& log = file_.caches[record.cache].logs[record.index];
       if (element == "groundspeak:log" && attribute == "id") setInteger(log.id, value);
       if (element == "groundspeak:text" && attribute == "encoded") log.textEncoded = boolOf(value);
       if (element == "groundspeak:log_wpt" && attribute == "lat") setCoordinate(log.latitude, value, 90);
       if (element == "groundspeak:log_wpt" && attribute == "lon") setCoordinate(log.longitude, value, 180);
-    }
-    if (travelBugRows_ && element == "groundspeak:travelbug") {
-      ExpectedTravelBug& travelBug = file_.caches[travelBug_.first].travelBugs[travelBug_.second];
+    } else if (element == "groundspeak:travelbug") {
+      ExpectedTravelBug& travelBug = file_.caches[record.cache].travelBugs[record.index];
       if (attribute == "id") setInteger(travelBug.id, value);
       if (attribute == "ref") travelBug.reference = value;
     }
   }
 
-  // End rows match by the current context and the element; the text is the
-  // character data since the last start tag. The context stays as the last
-  // start action left it, so after a log no `wpt`-level element is taken.
+  // The text is the character data since the last start tag.
   void endElement(const std::string& name) {
-    if (context_ == "gpx") {
+    const Record record = records_.back();
+    if (record.kind == Kind::File) {
       if (name == "time") file_.gpxTime = dateOf(charData_);
-    } else if (context_ == "wpt") {
-      ExpectedCache& cache = file_.caches.back();
+    } else if (record.kind == Kind::Cache) {
+      ExpectedCache& cache = file_.caches[record.cache];
       if (name == "time") cache.placedDate = dateOf(charData_);
       if (name == "name") setText(cache.code);
       if (name == "sym") setText(cache.symbol);
@@ -459,32 +457,29 @@ class SecondReader {
       if (name == "groundspeak:short_description") setText(cache.shortDescription);
       if (name == "groundspeak:long_description") setText(cache.longDescription);
       if (name == "groundspeak:encoded_hints") setText(cache.encodedHints);
-    } else if (context_ == "log") {
-      ExpectedLog& log = file_.caches[log_.first].logs[log_.second];
+    } else if (record.kind == Kind::Log) {
+      ExpectedLog& log = file_.caches[record.cache].logs[record.index];
       if (name == "groundspeak:date") log.date = dateOf(charData_);
       if (name == "groundspeak:type") setText(log.type);
       if (name == "groundspeak:finder") setText(log.finder);
       if (name == "groundspeak:text") setText(log.text);
-    } else if (context_ == "tb") {
-      if (name == "groundspeak:travelbug") setText(file_.caches[travelBug_.first].travelBugs[travelBug_.second].name);
+    } else if (name == "groundspeak:travelbug") {
+      setText(file_.caches[record.cache].travelBugs[record.index].name);
     }
+    if (opened_.back()) {
+      if (records_.back().kind == Kind::Cache) --openCaches_;
+      records_.pop_back();
+    }
+    opened_.pop_back();
   }
 
-  // A text target keeps its value until some character data has been read.
-  void setText(std::string& field) const {
-    if (anyCharData_) field = charData_;
-  }
+  void setText(std::string& field) const { field = charData_; }
 
   ExpectedFile file_;
-  std::string context_;
   std::string charData_;
-  bool anyCharData_ = false;
-  bool gpxRows_ = false;
-  bool wptRows_ = false;
-  bool logRows_ = false;
-  bool travelBugRows_ = false;
-  std::pair<size_t, size_t> log_;        // cache, log
-  std::pair<size_t, size_t> travelBug_;  // cache, travel bug
+  std::vector<Record> records_{Record{Kind::File, 0, 0}};
+  std::vector<bool> opened_;  // per open element: it opened a record
+  size_t openCaches_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -766,7 +761,7 @@ TEST(GpxCorpus, SecondReaderFollowsTheElementMap) {
   EXPECT_EQ(first.difficulty, 0.0);
   EXPECT_EQ(first.terrain, 2.5);
   EXPECT_EQ(first.encodedHints, "");
-  EXPECT_EQ(first.country, "");
+  EXPECT_EQ(first.country, "after the logs");
   ASSERT_EQ(first.logs.size(), 1u);
   EXPECT_EQ(first.logs[0].id, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(first.logs[0].date, (DateRecord{2004, 1, 0, 15, 0, 0, 0, 0}));

@@ -1,12 +1,10 @@
 // Loading a GPX file into a CacheDatabase (CacheDatabase::load): the file is
 // read in chunks of kGpxChunkSize bytes, made safe by GpxInputFilter and
-// parsed by expat on the caller's thread, whose callbacks build the records
-// through the element map. Only one load may run at a time in the process.
+// parsed on the caller's thread by a GpxReader of the load's own.
 #pragma once
 
 #include <cstddef>
 
-#include "cachedb/gpx_element_map.h"
 #include "cachedb/gpx_input_filter.h"
 
 // Expat is fed the file in pieces of this size.

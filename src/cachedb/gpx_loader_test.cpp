@@ -82,7 +82,9 @@ struct ContextCase {
   DateRecord gpxTime;
 };
 
-TEST_F(LoaderTest, ContextSchemeDecidesWhichElementsAreMatched) {
+// A field is taken inside its record wherever it stands there: the
+// innermost open wpt, log or travel bug, or the file.
+TEST_F(LoaderTest, EachFieldIsTakenInsideItsRecordWhereverItStands) {
   const DateRecord none{};
   const std::vector<ContextCase> cases = {
       {"desc before groundspeak:name: the cache name wins",
@@ -96,15 +98,21 @@ TEST_F(LoaderTest, ContextSchemeDecidesWhichElementsAreMatched) {
       {"plain waypoint without the extension",
        "<wpt lat=\"1\" lon=\"2\"><name>WP01</name><desc>Parking</desc><sym>Parking Area</sym></wpt>", u"Parking",
        u"WP01", u"", u"", true, none},
-      {"wpt-level elements after the first log are not matched",
-       "<wpt lat=\"1\" lon=\"2\"><name>GC2</name><groundspeak:cache id=\"2\" available=\"false\">"
+      {"cache fields after the logs and travel bugs are the cache's",
+       "<wpt lat=\"1\" lon=\"2\"><groundspeak:cache id=\"2\" available=\"false\">"
        "<groundspeak:logs><groundspeak:log id=\"1\"><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
-       "</groundspeak:logs><groundspeak:encoded_hints>late</groundspeak:encoded_hints>"
-       "<groundspeak:type>Virtual Cache</groundspeak:type></groundspeak:cache></wpt>",
-       u"", u"GC2", u"", u"", false, none},
-      {"gpx time after the first wpt is not matched",
+       "</groundspeak:logs><groundspeak:travelbugs><groundspeak:travelbug ref=\"TB1\"><groundspeak:name>Bug"
+       "</groundspeak:name></groundspeak:travelbug></groundspeak:travelbugs>"
+       "<groundspeak:encoded_hints>late</groundspeak:encoded_hints><groundspeak:name>Late name</groundspeak:name>"
+       "<groundspeak:type>Virtual Cache</groundspeak:type></groundspeak:cache><name>GC2</name></wpt>",
+       u"Late name", u"GC2", u"late", u"Virtual Cache", false, none},
+      {"the file's time after the caches is the file's, not the last cache's",
        "<wpt lat=\"1\" lon=\"2\"><name>GC3</name></wpt><time>2009-01-01T00:00:00Z</time>", u"", u"GC3", u"", u"",
-       true, none},
+       true, DateRecord{2009, 1, 0, 1, 0, 0, 0, 0}},
+      {"elements after a cache's end are not the cache's",
+       "<wpt lat=\"1\" lon=\"2\"><name>GC5</name></wpt><name>stray</name><groundspeak:encoded_hints>stray"
+       "</groundspeak:encoded_hints>",
+       u"", u"GC5", u"", u"", true, none},
       {"gpx time before the first wpt is matched",
        "<time>2009-02-03T00:00:00Z</time><wpt lat=\"1\" lon=\"2\"><name>GC4</name></wpt>", u"", u"GC4", u"", u"",
        true, DateRecord{2009, 2, 0, 3, 0, 0, 0, 0}},
@@ -138,8 +146,7 @@ TEST_F(LoaderTest, EndRowsSeeTheTextSinceTheLastStartTagWhateverTheNesting) {
     std::u16string travelBugName;
   };
   const std::vector<Case> cases = {
-      // First, while the tables know no "name" yet: it gains its row while open.
-      {"an element opened before its rows exist", "<name>before<wpt/>after</name>", u"after", u"", u""},
+      {"a file-level element around a cache is not the cache's", "<name>before<wpt/>after</name>", u"", u"", u""},
       {"text after an inner element belongs to the outer one", "<wpt><name>GC<b>x</b>tail</name></wpt>", u"xtail",
        u"", u""},
       {"a log inside an unknown element",
@@ -161,22 +168,6 @@ TEST_F(LoaderTest, EndRowsSeeTheTextSinceTheLastStartTagWhateverTheNesting) {
     EXPECT_EQ(cache(0).logs.empty() ? std::u16string() : cache(0).logs[0].finder.str(), c.finder);
     EXPECT_EQ(cache(0).travelBugs.empty() ? std::u16string() : cache(0).travelBugs[0].name, c.travelBugName);
   }
-}
-
-// A start action of its own may give any element a row in the middle of a
-// load; text of such an element must still reach it.
-std::u16string gExtraText;
-void startCustom(CacheDatabase& database) {
-  GpxElementMap::registerEndRow(database, "wpt", "extra", "%s", GpxTarget(&gExtraText), false);
-}
-
-TEST_F(LoaderTest, RowsAStartActionOfItsOwnRegistersTakeTheirText) {
-  GpxElementMap::registerStartRows();
-  GpxElementMap::registerStartRow("custom", startCustom);
-  gExtraText.clear();
-  ASSERT_EQ(loadText(gpx("<wpt><name>GC1</name><custom/><extra>late row</extra></wpt>")), 1);
-  EXPECT_EQ(gExtraText, u"late row");
-  EXPECT_EQ(cache(0).code, u"GC1");
 }
 
 // Thousands of caches with long texts over many chunks of the file: every
@@ -231,15 +222,16 @@ TEST_F(LoaderTest, EachWptGivesItsOwnCacheEvenWithDuplicateCodes) {
   EXPECT_EQ(cache(1).code, u"GC1");
 }
 
-TEST_F(LoaderTest, LogAttributesBeforeTheNextLogStillReachThePreviousLog) {
-  // The rows keep pointing at the last log made, even in the next wpt.
-  ASSERT_EQ(loadText(gpx("<wpt><groundspeak:log id=\"1\"/><groundspeak:log id=\"2\"/></wpt>"
+TEST_F(LoaderTest, LogFieldsOutsideALogAreNotTaken) {
+  ASSERT_EQ(loadText(gpx("<wpt><groundspeak:log id=\"1\"/><groundspeak:log id=\"2\"/>"
+                         "<groundspeak:text encoded=\"True\">x</groundspeak:text><groundspeak:log_wpt lat=\"5\"/></wpt>"
                          "<wpt><groundspeak:text encoded=\"True\"/><groundspeak:log_wpt lat=\"5\"/></wpt>")),
             1);
   ASSERT_EQ(cache(0).logs.size(), 2u);
-  EXPECT_TRUE(cache(0).logs[1].textEncoded);
-  EXPECT_EQ(cache(0).logs[1].latitude, 5.0);
-  EXPECT_FALSE(cache(0).logs[0].textEncoded);
+  EXPECT_EQ(cache(0).logs[1].logId, 2);
+  EXPECT_FALSE(cache(0).logs[1].textEncoded);
+  EXPECT_EQ(cache(0).logs[1].text, u"");
+  EXPECT_EQ(cache(0).logs[1].latitude, 0.0);
   EXPECT_TRUE(cache(1).logs.empty());
 }
 
@@ -545,17 +537,6 @@ TEST_F(LoaderTest, HugeTextNodeLoadsWhole) {
   ASSERT_EQ(loadText(gpx("<wpt><groundspeak:long_description>" + text + "</groundspeak:long_description></wpt>")), 1);
   EXPECT_EQ(cache(0).longDescription.size(), text.size());
   EXPECT_EQ(cache(0).longDescription[1000], u'\n');
-}
-
-TEST_F(LoaderTest, TargetsAreClearedAtEachLoadStart) {
-  ASSERT_EQ(loadText(gpx(kFullCache)), 1);
-  EXPECT_EQ(database.load(program.file("/missing.gpx"), true), 0);
-  for (const GpxAttributeRow& row : GpxElementMap::attributeRows()) {
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(row.target)) << row.element << " " << row.attribute;
-  }
-  for (const GpxEndRow& row : GpxElementMap::endRows()) {
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(row.target)) << row.context << " " << row.element;
-  }
 }
 
 // ---------------------------------------------------------------------------

@@ -52,4 +52,47 @@ TEST(GpxTextTest, MalformedBytesAreRepairedLikeFromUtf8) {
   }
 }
 
+// How numbers, dates and booleans are read from the start of a text, the
+// way the C scanners read them; a text that holds none leaves the target.
+TEST(GpxTextTest, NumbersDatesAndBooleansAreReadFromTheStartOfTheText) {
+  struct Case {
+    char kind;  // d: double, i: integer, t: date, b: boolean
+    std::string text;
+    std::string expected;  // the target printed after reading
+  };
+  const std::vector<Case> cases = {
+      {'d', "  12.5abc", "12.5"}, {'d', "-0.25", "-0.25"},    {'d', "+3", "3"},
+      {'d', "abc", "7"},          {'d', "", "7"},             {'d', "1e308", "1e+308"},
+      {'i', " 42 ", "42"},        {'i', "-17x", "-17"},       {'i', "12.9", "12"},
+      {'i', "x1", "7"},           {'i', "99999999999", "2147483647"},
+      {'t', "2004-01-15T08:30:00Z", "2004-1-0-15-0-0-0-0"},   {'t', "2004-01", "2004-1-0-0-0-0-0-0"},
+      {'t', "yesterday", "0-0-0-0-0-0-0-0"},
+      {'b', "True", "1"},         {'b', "TRUE", "1"},         {'b', "true", "1"},
+      {'b', "False", "0"},        {'b', " True", "0"},        {'b', "1", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kind) + " " + c.text);
+    std::string printed;
+    if (c.kind == 'd') {
+      double value = 7;
+      gpx::parseDouble(c.text.data(), c.text.size(), value);
+      printed = testing::PrintToString(value);
+    } else if (c.kind == 'i') {
+      int32_t value = 7;
+      const char* cursor = c.text.data();
+      gpx::parseInteger(cursor, c.text.data() + c.text.size(), value);
+      printed = std::to_string(value);
+    } else if (c.kind == 't') {
+      DateRecord value = gpx::parseDate(c.text.data(), c.text.size());
+      for (uint16_t field : {value.year, value.month, value.dayOfWeek, value.day, value.hour, value.minute,
+                             value.second, value.milliseconds}) {
+        printed += (printed.empty() ? "" : "-") + std::to_string(field);
+      }
+    } else {
+      printed = gpx::equalsTrueIgnoringCase(c.text.data(), c.text.size()) ? "1" : "0";
+    }
+    EXPECT_EQ(printed, c.expected);
+  }
+}
+
 }  // namespace

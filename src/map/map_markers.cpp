@@ -1,0 +1,38 @@
+#include "map/map_markers.h"
+
+#include "cachedb/cache_tables.h"
+#include "cachelist/cache_list_model.h"
+#include "filters/bearing_distance_filter.h"
+
+namespace map {
+
+size_t MapMarkers::memoryBytes() const {
+  return index.memoryBytes() + looks.capacity() * sizeof(MarkerLook) + caches.capacity() * sizeof(Geocache*);
+}
+
+void fillMarkers(CacheListModel& model, MapMarkers& markers) {
+  const std::vector<ListRow>& rows = model.rows();
+  std::vector<WorldPoint> points;
+  points.reserve(rows.size());
+  markers.looks.clear();
+  markers.looks.reserve(rows.size());
+  markers.caches.clear();
+  markers.caches.reserve(rows.size());
+  for (const ListRow& row : rows) {
+    Geocache& cache = *row.cache;
+    points.push_back(toWorld(cache.latitude, cache.longitude));
+    const int state = model.foundImage(cache);
+    markers.looks.push_back({static_cast<int16_t>(cache_tables::typeImage(cache.typeIndex())),
+                             static_cast<int16_t>(state == kBlankImage ? -1 : state)});
+    markers.caches.push_back(&cache);
+  }
+  markers.index.build(std::move(points));
+}
+
+double distanceRingMetres(CacheListModel& model) {
+  const auto* filter = dynamic_cast<const BearingDistanceFilter*>(model.filters().FindById(kBearingDistanceFilterId));
+  if (!filter || !filter->IsEnabled()) return 0;
+  return filter->maxDistance() * model.centre.unitDivisor();
+}
+
+}  // namespace map
