@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "gpx_generator.h"
 #include "map/map_markers.h"
 #include "map/qt_map_renderer.h"
@@ -56,16 +56,16 @@ struct Scene {
     CPath::SetExecutablePathForTesting(folder + "/Kestrava/Kestrava");
     const std::string path = folder + "/generated-" + std::to_string(kCaches) + "-" + std::to_string(kSeed) + ".gpx";
     ensureGpxFile(path, kCaches, kSeed);
-    CacheListModel::Options options;
+    CacheListSession::Options options;
     options.writeProgramFiles = false;
     options.settingsPath = folder + "/map-bench-settings.dat";
-    model = std::make_unique<CacheListModel>(platform, options);
-    model->centre.set(46.05, 14.5);
+    list = std::make_unique<CacheListSession>(platform, options);
+    list->centre.set(46.05, 14.5);
     const long before = residentKilobytes();
-    model->loadGpx(path);
+    list->loadGpx(path);
     cachesKilobytes = residentKilobytes() - before;
     const long beforeMarkers = residentKilobytes();
-    map::fillMarkers(*model, markers);
+    map::fillMarkers(*list, markers);
     markersResidentKilobytes = residentKilobytes() - beforeMarkers;
     scene.markers = &markers.index;
     scene.looks = &markers.looks;
@@ -76,7 +76,7 @@ struct Scene {
   }
 
   RecordingPlatform platform;
-  std::unique_ptr<CacheListModel> model;
+  std::unique_ptr<CacheListSession> list;
   map::MapMarkers markers;
   MapScene scene;
   MemoryTileSource tiles;
@@ -149,7 +149,7 @@ void BM_MapFillMarkers(benchmark::State& state) {
   Scene& s = scene();
   map::MapMarkers markers;
   for (auto _ : state) {
-    map::fillMarkers(*s.model, markers);
+    map::fillMarkers(*s.list, markers);
     benchmark::DoNotOptimize(markers.index.size());
   }
   state.counters["markers_resident_KB"] = static_cast<double>(s.markersResidentKilobytes);

@@ -73,7 +73,7 @@ int runMap(const CliArgs& args) {
   if (options.values.count("--tiles")) {
     QString error;
     source = makeTileSource(optionsForTiles(options.values["--tiles"]),
-                            QString::fromStdString(map::tileCacheFolderBeside(session.model().settingsPath())), &error);
+                            QString::fromStdString(map::tileCacheFolderBeside(session.list().settingsPath())), &error);
     if (!source) {
       std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
       return 2;
@@ -81,9 +81,9 @@ int runMap(const CliArgs& args) {
   }
   if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
 
-  CacheListModel& model = session.model();
+  CacheListSession& list = session.list();
   map::MapMarkers markers;
-  map::fillMarkers(model, markers);
+  map::fillMarkers(list, markers);
   map::Viewport viewport = map::fitting(markers.index.points(), width, height, kFitMargin, kFitMaxZoom);
   viewport.width = width;
   viewport.height = height;
@@ -93,9 +93,9 @@ int runMap(const CliArgs& args) {
   MapScene scene;
   scene.markers = &markers.index;
   scene.looks = &markers.looks;
-  scene.centre = MapPosition{model.centre.latitude, model.centre.longitude};
-  scene.ringMetres = map::distanceRingMetres(model);
-  scene.unitMetres = model.centre.unitDivisor() > 0 ? model.centre.unitDivisor() : 1000;
+  scene.centre = MapPosition{list.centre.latitude, list.centre.longitude};
+  scene.ringMetres = map::distanceRingMetres(list);
+  scene.unitMetres = list.centre.unitDivisor() > 0 ? list.centre.unitDivisor() : 1000;
 
   CMapRenderer renderer;
   renderer.setSource(source.get());

@@ -1,7 +1,7 @@
 #include "map/map_markers.h"
 
 #include "cachedb/cache_tables.h"
-#include "cachelist/cache_list_model.h"
+#include "cachelist/cache_list_session.h"
 #include "filters/bearing_distance_filter.h"
 
 namespace map {
@@ -10,8 +10,8 @@ size_t MapMarkers::memoryBytes() const {
   return index.memoryBytes() + looks.capacity() * sizeof(MarkerLook) + caches.capacity() * sizeof(Geocache*);
 }
 
-void fillMarkers(CacheListModel& model, MapMarkers& markers) {
-  const std::vector<ListRow>& rows = model.rows();
+void fillMarkers(CacheListSession& list, MapMarkers& markers) {
+  const std::vector<ListRow>& rows = list.rows();
   std::vector<WorldPoint> points;
   points.reserve(rows.size());
   markers.looks.clear();
@@ -21,7 +21,7 @@ void fillMarkers(CacheListModel& model, MapMarkers& markers) {
   for (const ListRow& row : rows) {
     Geocache& cache = *row.cache;
     points.push_back(toWorld(cache.latitude, cache.longitude));
-    const int state = model.foundImage(cache);
+    const int state = list.foundImage(cache);
     markers.looks.push_back({static_cast<int16_t>(cache_tables::typeImage(cache.typeIndex())),
                              static_cast<int16_t>(state == kBlankImage ? -1 : state)});
     markers.caches.push_back(&cache);
@@ -29,10 +29,10 @@ void fillMarkers(CacheListModel& model, MapMarkers& markers) {
   markers.index.build(std::move(points));
 }
 
-double distanceRingMetres(CacheListModel& model) {
-  const auto* filter = dynamic_cast<const BearingDistanceFilter*>(model.filters().FindById(kBearingDistanceFilterId));
+double distanceRingMetres(CacheListSession& list) {
+  const auto* filter = dynamic_cast<const BearingDistanceFilter*>(list.filters().FindById(kBearingDistanceFilterId));
   if (!filter || !filter->IsEnabled()) return 0;
-  return filter->maxDistance() * model.centre.unitDivisor();
+  return filter->maxDistance() * list.centre.unitDivisor();
 }
 
 }  // namespace map

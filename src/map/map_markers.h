@@ -9,7 +9,7 @@
 
 #include "map/marker_index.h"
 
-class CacheListModel;
+class CacheListSession;
 class Geocache;
 
 namespace map {
@@ -30,9 +30,9 @@ struct MapMarkers {
   size_t memoryBytes() const;
 };
 
-// The markers of the model's rows, in row order.
-void fillMarkers(CacheListModel& model, MapMarkers& markers);
+// The markers of the list's rows, in row order.
+void fillMarkers(CacheListSession& list, MapMarkers& markers);
 // The distance filter's radius in metres when it is on, else 0.
-double distanceRingMetres(CacheListModel& model);
+double distanceRingMetres(CacheListSession& list);
 
 }  // namespace map
