@@ -1,10 +1,12 @@
 // kestrava-cli: the program's list, pages, reports and exports without a
 // window, through the same logic the list view uses.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "commands.h"
+#include "persist/path.h"
 #include "session.h"
 
 int usageError() {
@@ -24,6 +26,7 @@ int usageError() {
       "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
       "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
+      "Every command takes --data DIR: settings from DIR/Config instead of the program's own.\n"
       "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
       "localhost:2947 by default), waiting at most 10 seconds for it.\n",
       stderr);
@@ -32,10 +35,28 @@ int usageError() {
 
 namespace {
 
+// Takes "--data DIR" out of the arguments and makes DIR the folder the tool
+// reads its settings from (and init-settings writes to). 0, or the exit
+// status after a message.
+int takeDataFolder(CliArgs& args) {
+  const auto option = std::find(args.begin(), args.end(), "--data");
+  if (option == args.end()) return 0;
+  if (option + 1 == args.end() || option[1].empty()) return usageError();
+  const std::string folder = option[1];
+  args.erase(option, option + 2);
+  if (std::find(args.begin(), args.end(), "--data") != args.end()) return usageError();
+  if (std::string why; !CPath::UseDataFolder(folder, why)) {
+    std::fprintf(stderr, "Cannot use %s as the data folder: %s\n", folder.c_str(), why.c_str());
+    return 2;
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) return usageError();
   const std::string command = argv[1];
-  const CliArgs args(argv + 2, argv + argc);
+  CliArgs args(argv + 2, argv + argc);
+  if (const int status = takeDataFolder(args)) return status;
   if (command == "list") return runList(args);
   if (command == "settings") return runSettings(args);
   if (command == "init-settings") return runInitSettings(args);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "persist/clock.h"
@@ -55,6 +56,67 @@ class ProgramFolder {
  private:
   TempDir temp_;
   std::string folder_;
+};
+
+// Sets an environment variable (nullptr: removes it) until destroyed.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A program folder as a package installs it, with Docs/Images: read-only (no write bit, so
+// even the superuser leaves it alone), with a home folder of its own and no
+// XDG variables, so the program writes under <temp>/home. The program folder
+// is made writable again before it is removed.
+class InstalledProgramFolder : public ProgramFolder {
+ public:
+  InstalledProgramFolder()
+      : home_(homePath()),
+        homeVariable_("HOME", home_.c_str()),
+        config_("XDG_CONFIG_HOME", nullptr),
+        state_("XDG_STATE_HOME", nullptr),
+        cache_("XDG_CACHE_HOME", nullptr),
+        documents_("XDG_DOCUMENTS_DIR", nullptr) {
+    std::filesystem::create_directories(home_);
+    std::filesystem::create_directories(path() + "/Docs/Images");
+    CPath::SetDocumentsDirForTesting({});
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  }
+  ~InstalledProgramFolder() { std::filesystem::permissions(path(), std::filesystem::perms::owner_all); }
+
+  const std::string& home() const { return home_; }
+
+ private:
+  std::string homePath() const { return std::filesystem::path(path()).parent_path().string() + "/home"; }
+
+  std::string home_;
+  ScopedEnv homeVariable_;
+  ScopedEnv config_;
+  ScopedEnv state_;
+  ScopedEnv cache_;
+  ScopedEnv documents_;
 };
 
 inline std::string readFileBytes(const std::string& path) {

@@ -3,17 +3,23 @@
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool optionsEnded = false;
-  for (const std::string& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-      return {CommandLine::Action::Help, {}, {}};
+      return {CommandLine::Action::Help, {}, {}, {}};
     } else if (!optionsEnded && argument == "--version") {
-      return {CommandLine::Action::Version, {}, {}};
+      return {CommandLine::Action::Version, {}, {}, {}};
+    } else if (!optionsEnded && argument == "--data") {
+      if (!line.dataFolder.empty()) return {CommandLine::Action::Fail, {}, {}, "--data is given twice"};
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+        return {CommandLine::Action::Fail, {}, {}, "--data needs a folder"};
+      line.dataFolder = arguments[++i];
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      return {CommandLine::Action::Fail, {}, "unknown option " + argument};
+      return {CommandLine::Action::Fail, {}, {}, "unknown option " + argument};
     } else if (!line.gpxFile.empty()) {
-      return {CommandLine::Action::Fail, {}, "only one GPX file can be opened"};
+      return {CommandLine::Action::Fail, {}, {}, "only one GPX file can be opened"};
     } else {
       line.gpxFile = argument;
     }
@@ -23,10 +29,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText(const std::string& program) {
   return "Usage: " + program +
-         " [FILE.gpx]\n"
+         " [--data DIR] [FILE.gpx]\n"
          "A geocaching companion: lists the caches of a GPX file by distance from a centre.\n"
          "\n"
          "  FILE.gpx    open this file instead of the last one; the next start reopens it\n"
+         "  --data DIR  keep settings, logs and pages in DIR (made if missing) instead of\n"
+         "              the program folder or the user's folders\n"
          "  --help      show this text and exit\n"
          "  --version   show the version and exit\n";
 }

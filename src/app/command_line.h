@@ -1,4 +1,4 @@
-// The program's command line: "Kestrava [FILE.gpx]", "--help", "--version".
+// The program's command line: "Kestrava [--data DIR] [FILE.gpx]", "--help", "--version".
 // A file given there is opened instead of the last one and becomes the file
 // the next start reopens, as if it had been chosen with "Load GPX File".
 #pragma once
@@ -10,6 +10,7 @@ struct CommandLine {
   enum class Action { Run, Help, Version, Fail };
   Action action = Action::Run;
   std::string gpxFile;  // empty: the last file, or the question for one
+  std::string dataFolder;  // --data DIR: where the program writes; empty: its own rule
   std::string error;    // for Fail: what was wrong, for the error stream
 };
 

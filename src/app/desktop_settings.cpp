@@ -30,7 +30,7 @@ bool onSomeScreen(const QRect& frame) {
 
 }  // namespace
 
-std::string desktopSettingsPath() { return CPath().Combine("/Config/Desktop.ini"); }
+std::string desktopSettingsPath() { return CPath().GetConfigDir() + "/Desktop.ini"; }
 
 void restoreWindowGeometry(QMainWindow& window, QSize preferred) {
   QSettings settings(desktopSettingsFile(), QSettings::IniFormat);

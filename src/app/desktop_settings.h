@@ -9,7 +9,7 @@
 
 class QMainWindow;
 
-// <program folder>/Config/Desktop.ini
+// <config folder>/Desktop.ini (CPath::GetConfigDir)
 std::string desktopSettingsPath();
 
 // Puts the window where it was when it was last closed. Without a kept

@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
+#include "cachelist/cache_list_session.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
 
@@ -31,7 +32,7 @@ CKestravaApp::~CKestravaApp() {
 CKestravaApp* CKestravaApp::instance() { return theApp; }
 
 std::string CKestravaApp::autoReloadPath() {
-  std::ifstream in(CPath().Combine("/DefaultGpxFile.txt"), std::ios::binary);
+  std::ifstream in(CacheListSession::defaultGpxFilePath(), std::ios::binary);
   if (!in) return {};
   char bytes[kAutoReloadBytes + 1] = {};
   in.read(bytes, kAutoReloadBytes);

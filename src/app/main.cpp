@@ -1,5 +1,6 @@
-// The Kestrava program. The settings file and the auto-reload file beside it
-// are its configuration; the command line may name a GPX file to open.
+// The Kestrava program. The settings file and the auto-reload file are its
+// configuration; the command line may name a GPX file to open and, with
+// --data DIR, the folder it writes into.
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
@@ -16,6 +17,7 @@
 #include "app/settings/about_dlg.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
+#include "persist/path.h"
 #include "platform/qt_platform.h"
 
 namespace {
@@ -67,6 +69,11 @@ int main(int argc, char** argv) {
   CommandLine line = parseCommandLine(arguments);
   if (line.action == CommandLine::Action::Fail) {
     std::fprintf(stderr, "%s: %s\n%s", program.c_str(), line.error.c_str(), usageText(program).c_str());
+    return 2;
+  }
+  if (std::string why; !line.dataFolder.empty() && !CPath::UseDataFolder(line.dataFolder, why)) {
+    std::fprintf(stderr, "%s: cannot use %s as the data folder: %s\n", program.c_str(), line.dataFolder.c_str(),
+                 why.c_str());
     return 2;
   }
   QApplication::setApplicationName("Kestrava");

@@ -303,6 +303,7 @@ TEST(CommandLineTest, ReadsOneFileAndTheTwoQuestions) {
     std::vector<std::string> arguments;
     Action action;
     std::string file;
+    std::string data = {};
   } cases[] = {
       {{}, Action::Run, ""},
       {{"week.gpx"}, Action::Run, "week.gpx"},
@@ -312,13 +313,20 @@ TEST(CommandLineTest, ReadsOneFileAndTheTwoQuestions) {
       {{"--version"}, Action::Version, ""},
       {{"--verbose"}, Action::Fail, ""},
       {{"a.gpx", "b.gpx"}, Action::Fail, ""},
+      {{"--data", "/media/card", "week.gpx"}, Action::Run, "week.gpx", "/media/card"},
+      {{"week.gpx", "--data", "week.gpx"}, Action::Run, "week.gpx", "week.gpx"},
+      {{"--", "--data"}, Action::Run, "--data"},
+      {{"--data"}, Action::Fail, ""},
+      {{"--data", ""}, Action::Fail, ""},
+      {{"--data", "a", "--data", "b"}, Action::Fail, ""},
   };
   for (const auto& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);
     EXPECT_EQ(line.action, c.action) << c.arguments.size();
     EXPECT_EQ(line.gpxFile, c.file);
+    EXPECT_EQ(line.dataFolder, c.data);
   }
-  EXPECT_NE(usageText("Kestrava").find("Usage: Kestrava [FILE.gpx]"), std::string::npos);
+  EXPECT_NE(usageText("Kestrava").find("Usage: Kestrava [--data DIR] [FILE.gpx]"), std::string::npos);
 }
 
 TEST_F(StartTest, AutoReloadFileNamingAMissingFileStartsWithTheQuestion) {

@@ -15,6 +15,7 @@
 #include "filters/cache_lists_filter.h"
 #include "geo/distance_units.h"
 #include "geo/geodesy.h"
+#include "pages/page_publishing.h"
 #include "persist/base_exception.h"
 #include "persist/clock.h"
 #include "persist/path.h"
@@ -60,7 +61,7 @@ CacheListSession::CacheListSession(Platform& platform, Options options)
     : columns(defaultColumns()),
       platform_(platform),
       options_(std::move(options)),
-      settingsFile_(options_.settingsPath.empty() ? CPath().Combine("/Config/Kestrava.dat") : options_.settingsPath,
+      settingsFile_(options_.settingsPath.empty() ? CPath().GetSettingsFile() : options_.settingsPath,
                     options_.fileCalls),
       database_(std::make_unique<CacheDatabase>()),
       travelBugs_(std::make_unique<MyTravelBugList>()),
@@ -448,7 +449,7 @@ CacheListsFilter* CacheListSession::cacheListsFilter() const {
 
 // ---------------------------------------------------------------- files
 
-std::string CacheListSession::defaultGpxFilePath() { return CPath().Combine("/DefaultGpxFile.txt"); }
+std::string CacheListSession::defaultGpxFilePath() { return CPath().GetStateDir() + "/DefaultGpxFile.txt"; }
 
 void CacheListSession::writeDefaultGpxFile() {
   if (!options_.writeProgramFiles) return;
@@ -461,6 +462,8 @@ void CacheListSession::writeDefaultGpxFile() {
     bytes.push_back(static_cast<char>(unit >> 8));
   }
   const std::string path = defaultGpxFilePath();
+  std::error_code ignored;
+  fs::create_directories(fs::path(path).parent_path(), ignored);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     CBaseException record;
@@ -479,6 +482,4 @@ void CacheListSession::deleteDefaultGpxFile() {
   fs::remove(defaultGpxFilePath(), error);
 }
 
-std::string CacheListSession::newPageFilePath() {
-  return CPath().Combine("/Docs/" + md5Hex(localNow()) + ".html");
-}
+std::string CacheListSession::newPageFilePath() { return newPagePath(); }

@@ -65,7 +65,7 @@ class CacheListSession {
     // False for the command-line tool: it never writes the settings file,
     // the ".bad" copy or "/DefaultGpxFile.txt", and never deletes that file.
     bool writeProgramFiles = true;
-    // The settings file; empty means CPath().Combine("/Config/Kestrava.dat").
+    // The settings file; empty means CPath().GetSettingsFile().
     std::string settingsPath;
     // False for the command-line tool, which prints from the caches: rows
     // get no cells (a listed cache still gets its printable name).
@@ -205,13 +205,13 @@ class CacheListSession {
   int columnIndexOf(const std::u16string& header) const;
 
   // --- files of the program folder ---
-  static std::string defaultGpxFilePath();  // <folder>/DefaultGpxFile.txt
+  static std::string defaultGpxFilePath();  // <state folder>/DefaultGpxFile.txt
   // Writes gpxPath there (UTF-16LE, no byte-order mark, no terminator), or
   // deletes the file; both do nothing when program files are not written.
   void writeDefaultGpxFile();
   void deleteDefaultGpxFile();
-  // <folder>/Docs/<MD5 of the local date record>.html: the name of a new
-  // cache page or report.
+  // <cache folder>/<MD5 of the local date record>.html: the name of a new
+  // cache page or report (newPagePath).
   static std::string newPageFilePath();
 
   // --- owned objects ---

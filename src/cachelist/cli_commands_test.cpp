@@ -302,6 +302,27 @@ TEST_F(CliCommandsTest, InitSettingsMakesANewFileWithTheCentreButNeverReplacesOn
   EXPECT_EQ(run({"init-settings", "--settings", path}).status, 1) << "the centre is required";
 }
 
+TEST_F(CliCommandsTest, TheDataFolderHoldsTheSettingsEveryCommandReads) {
+  const std::string data = temp.file("card/Kestrava");
+  const RunResult made = run({"init-settings", "--data", data, "--center", "46.05,14.505"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "Wrote " + data + "/Config/Kestrava.dat.\n");
+  const RunResult shown = run({"settings", "--data", data});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(nlohmann::json::parse(shown.out)["file"], data + "/Config/Kestrava.dat");
+  const RunResult listed = run({"list", kSmallGpx, "--data", data});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, run({"list", kSmallGpx, "--center", "46.05,14.505"}).out);
+  EXPECT_FALSE(fs::exists(programFolder_->file("Config")));
+
+  writeFileBytes(temp.file("file"), "x");
+  const RunResult refused = run({"settings", "--data", temp.file("file")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_THAT(refused.err, StartsWith("Cannot use " + temp.file("file") + " as the data folder: "));
+  EXPECT_EQ(run({"settings", "--data"}).status, 1);
+  EXPECT_EQ(run({"settings", "--data", data, "--data", data}).status, 1);
+}
+
 TEST_F(CliCommandsTest, SettingsRefusesAFileThatFailsItsDigest) {
   const std::string settings = userSettings();
   std::string bytes = readFileBytes(settings);

@@ -5,6 +5,7 @@
 
 #include "fieldnotes/field_notes_report_options.h"
 #include "pages/cache_page_generator.h"
+#include "persist/base_exception.h"
 #include "persist/clock.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
@@ -14,19 +15,48 @@ namespace {
 
 constexpr const char* kReportTemplate = "/Docs/FieldNotesReportTpl.htm";
 constexpr const char* kHelpPage = "/Docs/Help.html";
+constexpr const char* kImagesFolder = "/Docs/Images";
 
 void tellNotWritten(Platform& platform, const std::string& path) {
   platform.messageBox(u"The page could not be written to " + fromUtf8(path) + u".", u"Page Not Written",
                       MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
+// Points <folder>/Images at the program's images. A link left by another
+// copy of the program is moved to this one; a real folder of that name is
+// the user's and stays.
+void linkProgramImages(const CPath& paths, const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path images = paths.Combine(kImagesFolder);
+  const fs::path link = fs::path(folder) / "Images";
+  std::error_code error;
+  if (folder == paths.Combine("/Docs") || !fs::is_directory(images, error)) return;
+  const fs::file_status status = fs::symlink_status(link, error);
+  if (fs::is_symlink(status)) {
+    if (fs::read_symlink(link, error) == images) return;
+    fs::remove(link, error);
+  } else if (fs::exists(status)) {
+    return;
+  }
+  fs::create_directory_symlink(images, link, error);
+  if (error) {
+    CBaseException record;
+    record.code = static_cast<uint32_t>(error.value());
+    record.source = u"linkProgramImages()";
+    record.message = u"Failed to link the page images: " + fromUtf8(link.string());
+    record.Log();
+  }
+}
+
 }  // namespace
 
 std::string newPagePath() {
   const CPath paths;
+  const std::string folder = paths.GetCacheDir();
   std::error_code ignored;
-  std::filesystem::create_directories(paths.Combine("/Docs"), ignored);
-  return paths.Combine("/Docs/" + md5Hex(localNow()) + ".html");
+  std::filesystem::create_directories(folder, ignored);
+  linkProgramImages(paths, folder);
+  return folder + "/" + md5Hex(localNow()) + ".html";
 }
 
 void replacePagePath(std::string& lastPath) {

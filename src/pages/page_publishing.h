@@ -1,6 +1,6 @@
 // Showing generated pages without any toolkit: each caller keeps the path of
 // the last page it produced; a new page replaces it under a fresh name in the
-// program's Docs folder and is handed to the platform's viewer only when it
+// cache folder (CPath::GetCacheDir) and is handed to the platform's viewer only when it
 // was written. Also the report and help commands of the main menu, so the
 // window and the command-line tool share them.
 #pragma once
@@ -15,7 +15,9 @@ class Geocache;
 class Platform;
 struct FieldNotesReportOptions;
 
-// <program folder>/Docs/<MD5 of the current local date record>.html
+// <cache folder>/<MD5 of the current local date record>.html. Creates the
+// folder; outside the program's own Docs/ it also gets "Images", a link to
+// the program's Docs/Images, as the pages show their images from "./Images/".
 std::string newPagePath();
 
 // Deletes the file at lastPath (when not empty) and points lastPath at a new

@@ -29,6 +29,37 @@ TEST(NewPagePath, NamesThePageByTheMd5OfTheLocalDateRecordInDocs) {
   EXPECT_EQ(md5Hex(kFixedNow).size(), 32u);
 }
 
+TEST(NewPagePath, AnInstalledProgramWritesPagesIntoTheCacheFolderBesideItsImages) {
+  const struct {
+    const char* name;
+    std::string_view before;  // what "Images" in the cache folder was: "link", "folder" or none
+    bool linked;         // whether it then points at the program's images
+  } cases[] = {
+      {"new cache folder", "", true},
+      {"a link of another copy of the program", "link", true},
+      {"a folder of the user's", "folder", false},
+  };
+  for (const auto& c : cases) {
+    const InstalledProgramFolder program;
+    const std::string cache = program.home() + "/.cache/kestrava";
+    if (!c.before.empty()) fs::create_directories(cache);
+    if (c.before == "link") fs::create_directory_symlink("/opt/old/Docs/Images", cache + "/Images");
+    if (c.before == "folder") fs::create_directory(cache + "/Images");
+    EXPECT_EQ(newPagePath(), cache + "/" + md5Hex(kFixedNow) + ".html") << c.name;
+    EXPECT_EQ(fs::is_symlink(cache + "/Images"), c.linked) << c.name;
+    if (c.linked) {
+      EXPECT_EQ(fs::read_symlink(cache + "/Images"), program.file("/Docs/Images")) << c.name;
+    }
+  }
+}
+
+TEST(NewPagePath, AProgramFolderOfItsOwnGetsNoLinkToItself) {
+  ProgramFolder folder;
+  fs::create_directories(folder.file("/Docs/Images"));
+  newPagePath();
+  EXPECT_FALSE(fs::is_symlink(folder.file("/Docs/Images")));
+}
+
 TEST(PublishCachePage, WritesThePageDeletesThePreviousOneAndOpensTheNewOne) {
   ProgramFolder folder;
   PagesTestPlatform platform;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -54,9 +55,8 @@ void CBaseException::Log(const std::u16string& logName) {
   if (file == nullptr) {
     // Reported on the debug channel only, so a failing log never logs again.
     const CBaseException failure;
-    debugOutput(formatString("CBaseException::Log() Failed to create log file: %s. The error was: %lu. %s",
-                             logFile.c_str(), static_cast<unsigned long>(failure.code),
-                             unresolvedText(failure.code).c_str()));
+    debugOutput(formatString("CBaseException::Log() Failed to create log file: %s. The error was: %s", logFile.c_str(),
+                             std::strerror(static_cast<int>(failure.code))));
     return;
   }
   replaceLineBreaks(source);

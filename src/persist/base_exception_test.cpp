@@ -112,11 +112,11 @@ TEST(BaseException, UnwritableLogFolderReportsOnlyOnTheDebugChannel) {
   setDebugOutputSinkForTesting({});
   const std::string report = "CBaseException::Log() Failed to create log file: " +
                              program.file("/Logs/FtsUnresolvedErrors.log") +
-                             ". The error was: 20. Failed to resolve error: 20";
+                             ". The error was: Not a directory";
   ASSERT_EQ(output.size(), 2u);
   EXPECT_EQ(output[0], report);
   EXPECT_EQ(output[1], "CBaseException::Log() Failed to create log file: " + program.file("/Logs/Kestrava.log") +
-                           ". The error was: 20. Failed to resolve error: 20");
+                           ". The error was: Not a directory");
   EXPECT_EQ(readFileBytes(program.file("/Logs")), "");
 }
 

@@ -1,5 +1,7 @@
 #include "persist/path.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,6 +25,13 @@ std::string& documentsOverride() {
   return path;
 }
 
+std::string& dataFolderOverride() {
+  static std::string path;
+  return path;
+}
+
+constexpr const char* kXdgFolderName = "/kestrava";
+
 // The running executable, or empty (reported on the debug channel) when the
 // system cannot tell.
 std::string executablePath() {
@@ -41,22 +50,45 @@ std::string executablePath() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
+// $HOME, else the home folder the user database names (a service started
+// without HOME still has one there).
 std::string homeDir() {
-  const char* home = std::getenv("HOME");
-  return home != nullptr ? home : "";
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+    return home;
+  }
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return {};
+}
+
+// An XDG base folder: the variable when it holds an absolute path (relative
+// ones are ignored, as the XDG base directory rules say), else its default
+// under the home folder.
+std::string xdgBaseDir(const char* variable, const char* homeDefault) {
+  if (const char* value = std::getenv(variable); value != nullptr && *value == '/') {
+    return value;
+  }
+  return homeDir() + homeDefault;
+}
+
+// Whether this user may create files in the folder. The superuser passes
+// every permission check, so for it a folder without any write bit counts as
+// read-only: a tree made read-only on purpose stays untouched.
+bool writableByThisUser(const std::string& folder) {
+  if (folder.empty() || access(folder.c_str(), W_OK | X_OK) != 0) {
+    return false;
+  }
+  if (geteuid() == 0) {
+    struct stat status {};
+    return stat(folder.c_str(), &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  }
+  return true;
 }
 
 // XDG_DOCUMENTS_DIR="$HOME/Documents" in user-dirs.dirs, with $HOME expanded.
 std::string documentsFromUserDirs() {
-  std::string configHome;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != '\0') {
-    configHome = config;
-  } else if (!homeDir().empty()) {
-    configHome = homeDir() + "/.config";
-  } else {
-    return {};
-  }
-  std::ifstream in(configHome + "/user-dirs.dirs");
+  std::ifstream in(xdgBaseDir("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_DOCUMENTS_DIR=";
   while (std::getline(in, line)) {
@@ -69,6 +101,9 @@ std::string documentsFromUserDirs() {
     }
     if (value.compare(0, 5, "$HOME") == 0) {
       value = homeDir() + value.substr(5);
+    }
+    while (value.size() > 1 && value.back() == '/') {
+      value.pop_back();
     }
     return value.empty() || value.front() != '/' ? std::string() : value;
   }
@@ -94,6 +129,10 @@ CPath::CPath() {
   const std::string executable = executablePath();
   const size_t slash = executable.rfind('/');
   if (slash == std::string::npos) {
+    // Nothing is written at the relative parts alone (the current folder):
+    // the user's folders take it.
+    portable_ = !dataFolderOverride().empty();
+    dataFolder_ = dataFolderOverride();
     return;
   }
   // Executables here usually have no extension: then the whole file name is
@@ -104,6 +143,15 @@ CPath::CPath() {
   }
   appFolder_ = executable.substr(0, slash);
   appName_ = std::move(name);
+  if (!dataFolderOverride().empty()) {
+    dataFolder_ = dataFolderOverride();
+    return;
+  }
+  std::error_code ignored;
+  portable_ = writableByThisUser(appFolder_) && !std::filesystem::exists(appFolder_ + kInstalledMarker, ignored);
+  if (portable_) {
+    dataFolder_ = appFolder_;
+  }
 }
 
 std::string CPath::Combine(std::string_view relative) const {
@@ -113,10 +161,25 @@ std::string CPath::Combine(std::string_view relative) const {
   return path;
 }
 
+std::string CPath::GetConfigDir() const {
+  return portable_ ? dataFolder_ + "/Config" : xdgBaseDir("XDG_CONFIG_HOME", "/.config") + kXdgFolderName;
+}
+
+std::string CPath::GetStateDir() const {
+  return portable_ ? dataFolder_ : xdgBaseDir("XDG_STATE_HOME", "/.local/state") + kXdgFolderName;
+}
+
+std::string CPath::GetLogDir() const { return portable_ ? dataFolder_ + "/Logs" : GetStateDir(); }
+
+std::string CPath::GetCacheDir() const {
+  return portable_ ? dataFolder_ + "/Docs" : xdgBaseDir("XDG_CACHE_HOME", "/.cache") + kXdgFolderName;
+}
+
 std::string CPath::GetLogFile(std::string_view logName) const {
-  const std::string folder = Combine("/Logs");
+  const std::string folder = GetLogDir();
   std::error_code ignored;
-  std::filesystem::create_directory(folder, ignored);
+  // The XDG state folder itself may be missing on a new account.
+  std::filesystem::create_directories(folder, ignored);
   return folder + "/" + std::string(logName.empty() ? std::string_view(appName_) : logName) + ".log";
 }
 
@@ -129,7 +192,33 @@ std::string CPath::GetExportDir() const {
       return documents;
     }
   }
-  return Combine("/Export/");
+  return portable_ ? dataFolder_ + "/Export/" : homeDir();
+}
+
+void CPath::SetDataFolder(std::string folder) { dataFolderOverride() = std::move(folder); }
+
+bool CPath::UseDataFolder(const std::string& folder, std::string& why) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, error).lexically_normal();
+  if (!error) {
+    std::filesystem::create_directories(absolute, error);
+  }
+  if (!error && !std::filesystem::is_directory(absolute, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error && !writableByThisUser(absolute.string())) {
+    error = std::make_error_code(std::errc::permission_denied);
+  }
+  if (error) {
+    why = error.message();
+    return false;
+  }
+  std::string path = absolute.string();
+  while (path.size() > 1 && path.back() == '/') {
+    path.pop_back();
+  }
+  SetDataFolder(std::move(path));
+  return true;
 }
 
 void CPath::SetExecutablePathForTesting(std::string path) { executableOverride() = std::move(path); }
