@@ -1,6 +1,7 @@
 #include "app/frame_status.h"
 
 #include <QAbstractItemModel>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -30,6 +31,7 @@ CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaView& view)
   unit_ = statusLabel(*bar, "statusUnit", 0);
   filters_ = statusLabel(*bar, "statusFilters", 1);
   connect(&view, &CKestravaView::commandStateChanged, this, &CFrameStatus::update);
+  connect(&view, &CKestravaView::loadRunningChanged, this, &CFrameStatus::update);
   // The rows as the list widget holds them: a refill, a row taken out.
   QAbstractItemModel* rows = view.QAbstractItemView::model();
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -40,6 +42,15 @@ CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaView& view)
 }
 
 void CFrameStatus::update() {
+  // While a file loads the list is not the file's yet: the bar names the
+  // file being read, not "0 of 0 caches" and "No GPX file".
+  if (view_.loadRunning()) {
+    caches_->setText(QStringLiteral("Loading"));
+    const QString path = QString::fromStdString(view_.loadingPath());
+    file_->setText(QFileInfo(path).fileName());
+    file_->setToolTip(path);
+    return;
+  }
   const ListStatus status = listStatus(view_.session());
   caches_->setText(toQString(status.caches));
   file_->setText(toQString(status.file));

@@ -323,6 +323,7 @@ void CKestravaView::loadGpx(const std::string& path) {
   if (disposal().joinable()) disposal().join();
   std::unique_ptr<CacheListSession::PendingLoad> load = session_.beginLoad(path);
   loadRunning_ = true;
+  loadingPath_ = path;
   cancelRequested_ = false;
   emit loadRunningChanged(true);
   emit commandStateChanged();
@@ -353,6 +354,7 @@ void CKestravaView::loadGpx(const std::string& path) {
   progress.stop();
   worker.join();
   loadRunning_ = false;
+  loadingPath_.clear();
   emit loadRunningChanged(false);
 
   if (cancelRequested_ || load->result == CacheDatabase::LoadCancelled) {

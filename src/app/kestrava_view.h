@@ -79,6 +79,8 @@ class CKestravaView : public QTreeView {
   void loadGpx(const std::string& path);
   void chooseAndLoadGpx();
   bool loadRunning() const { return loadRunning_; }
+  // The file a running load reads; empty while none runs.
+  const std::string& loadingPath() const { return loadingPath_; }
   // Asks the running load to stop; it ends within a chunk of the file.
   void cancelLoad();
   void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
@@ -194,6 +196,7 @@ class CKestravaView : public QTreeView {
   bool shutDown_ = false;
   bool singleTapOpens_ = false;
   bool loadRunning_ = false;
+  std::string loadingPath_;
   std::atomic<bool> cancelRequested_{false};
   int progressDelayMs_ = kProgressDelayMs;
 };
