@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -69,6 +70,13 @@ bool writtenEarlier(const std::pair<const std::u16string*, const FieldNote*>& le
   const DateRecord& b = right.second->time;
   return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second, a.milliseconds, *left.first) <
          std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second, b.milliseconds, *right.first);
+}
+
+// The system's reason for a failure, as ": No such file or directory";
+// empty when it gave none.
+std::u16string failureReason(const ExportResult& result) {
+  if (result.errorCode == 0) return {};
+  return u": " + fromUtf8(std::strerror(result.errorCode));
 }
 
 }  // namespace
@@ -268,7 +276,8 @@ ExportMessage exportMessage(const ExportResult& result) {
   if (result.kind == ExportKind::FieldNotesFile) {
     if (result.failed) {
       message.text = result.path.empty() ? u"The field notes could not be exported: no file is set for this export."
-                                         : u"The field notes could not be exported to " + fromUtf8(result.path) + u".";
+                                         : u"The field notes could not be exported to " + fromUtf8(result.path) +
+                                               failureReason(result) + u".";
       message.title = u"Export Failed";
       message.isError = true;
     } else if (result.nothingNew) {
@@ -293,7 +302,8 @@ ExportMessage exportMessage(const ExportResult& result) {
   }
   if (result.failed) {
     message.text = result.path.empty() ? u"The waypoints could not be exported: no file is set for this export."
-                                       : u"The waypoints could not be exported to " + fromUtf8(result.path) + u".";
+                                       : u"The waypoints could not be exported to " + fromUtf8(result.path) +
+                                             failureReason(result) + u".";
     message.title = u"Export Failed";
     message.isError = true;
     return message;

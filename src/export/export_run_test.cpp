@@ -1,6 +1,9 @@
 #include "export/export_run.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -122,7 +125,15 @@ TEST_F(ExportRunTest, UncreatableOutputIsReportedAsAFailureNamingThePath) {
       const ExportResult result = exportWaypointsTo(kind, database_, target);
       EXPECT_TRUE(result.failed);
       const ExportMessage message = exportMessage(result);
-      EXPECT_EQ(toUtf8(message.text), "The waypoints could not be exported to " + target + ".");
+      // The path and the system's reason.
+      const std::string text = toUtf8(message.text);
+      const std::string start = "The waypoints could not be exported to " + target + ": ";
+      EXPECT_EQ(text.substr(0, start.size()), start) << text;
+      EXPECT_GT(text.size(), start.size() + 1) << text;
+      EXPECT_EQ(text.back(), '.');
+      if (target == path("missing/folder/out")) {
+        EXPECT_EQ(text, start + std::strerror(ENOENT) + ".");
+      }
       EXPECT_EQ(message.title, u"Export Failed");
       EXPECT_TRUE(message.isError);
       EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));

@@ -185,7 +185,8 @@ TEST_F(ExportCommandTest, AnUnwritableWaypointPathIsReportedAsAFailure) {
     setPath(view, exportCase.location, path);
     frame->commandAction(exportCase.command)->trigger();
     ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, u"The waypoints could not be exported to " + fromUtf8(path) + u".");
+    EXPECT_EQ(platform.messages[0].text,
+              u"The waypoints could not be exported to " + fromUtf8(path) + u": No such file or directory.");
     EXPECT_EQ(platform.messages[0].title, u"Export Failed");
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Stop);
     EXPECT_EQ(platform.waitCursorDepth, 0);
