@@ -15,6 +15,7 @@
 #include "filters/cache_lists_filter.h"
 #include "filters/cache_type_filter.h"
 #include "filters/container_filter.h"
+#include "filters/quick_search.h"
 #include "filters/rating_filter.h"
 #include "filters/search_filter.h"
 #include "filters/string_filter.h"
@@ -107,6 +108,29 @@ void BM_ApplyAllNineFilters(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ApplyAllNineFilters)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The search box's pass over every cache for one typed text: code, name,
+// owner and placed-by folded and searched (names here carry accents too).
+void BM_QuickSearchKeystroke(benchmark::State& state) {
+  const auto fixture = makeFixture(static_cast<size_t>(state.range(0)));
+  size_t index = 0;
+  for (auto& cache : fixture->database.caches) {
+    if (index++ % 5 == 0) cache->name += u" – Kraków Łódź";
+    cache->placedBy = cache->owner;
+  }
+  QuickSearch search;
+  search.setText(u"x");  // builds the folding table before the timing
+  const char16_t* const texts[] = {u"krakow", u"old mill", u"zzz", u"gca0"};
+  size_t shown = 0;
+  for (auto _ : state) {
+    search.setText(texts[state.iterations() % 4]);
+    shown = 0;
+    for (const auto& cache : fixture->database.caches) shown += search.matches(*cache) ? 1 : 0;
+    benchmark::DoNotOptimize(shown);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_QuickSearchKeystroke)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

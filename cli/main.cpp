@@ -15,7 +15,7 @@ int usageError() {
       "                         [--settings FILE]\n"
       "       kestrava-cli settings [--settings FILE]\n"
       "       kestrava-cli init-settings --center LAT,LON [--unit km|mi|nm] [--settings FILE]\n"
-      "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE] [--settings FILE]\n"
+      "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE | --open] [--settings FILE]\n"
       "       kestrava-cli report GPXFILE [--out FILE] [--settings FILE]\n"
       "       kestrava-cli export magellan|loc|ostia|pushpin GPXFILE [--out FILE] [--settings FILE]\n"
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
@@ -26,6 +26,8 @@ int usageError() {
       "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
       "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
+      "list and export take --search TEXT: only the caches whose code, name, owner or placed-by\n"
+      "hold TEXT, letter case and accents aside, as the window's search box shows them.\n"
       "Every command takes --data DIR: settings from DIR/Config instead of the program's own.\n"
       "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
       "localhost:2947 by default), waiting at most 10 seconds for it.\n",

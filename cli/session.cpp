@@ -104,6 +104,9 @@ bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& comma
       const std::optional<double> divisor = parseUnit(value);
       if (out.unitDivisor || !divisor) return false;
       out.unitDivisor = divisor;
+    } else if (arg == "--search" && allowCenterAndUnit) {
+      if (out.searchText) return false;
+      out.searchText = value;
     } else if (std::find(commandOptions.begin(), commandOptions.end(), arg) != commandOptions.end()) {
       if (!out.values.emplace(arg, value).second) return false;
     } else {
@@ -165,6 +168,7 @@ int CliSession::loadSettings() {
     state_->list.centre.set(*args_.centerLatitude, *args_.centerLongitude);
   }
   if (args_.unitDivisor) state_->list.centre.setUnitDivisor(*args_.unitDivisor);
+  if (args_.searchText) state_->list.quickSearch().setText(fromUtf8(*args_.searchText));
   return 0;
 }
 

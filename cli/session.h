@@ -52,14 +52,15 @@ struct SessionArgs {
   std::optional<double> centerLatitude;        // --center LAT,LON (decimal degrees,
   std::optional<double> centerLongitude;       //   north and east positive)
   std::optional<double> unitDivisor;           // --unit km|mi|nm
+  std::optional<std::string> searchText;       // --search TEXT: what the search box would hold
   bool quiet = false;                          // --quiet: no progress line
   std::map<std::string, std::string> values;   // the command's own "--name VALUE" options
   std::vector<std::string> positional;         // everything else, in order
 };
 
 // Splits the arguments. `commandOptions` names the command's own options that
-// take a value (e.g. {"--out", "--template"}); --center and --unit are
-// accepted only when `allowCenterAndUnit`; --quiet (no value) always. False on wrong usage: an unknown
+// take a value (e.g. {"--out", "--template"}); --center, --unit and --search
+// are accepted only when `allowCenterAndUnit`; --quiet (no value) always. False on wrong usage: an unknown
 // option, a missing or malformed value, or an option given twice.
 bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& commandOptions,
                       bool allowCenterAndUnit, SessionArgs& out);

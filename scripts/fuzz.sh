@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-targets=(fuzz_gpx_loader fuzz_gpx_input_filter fuzz_settings fuzz_pages fuzz_waypoints)
+targets=(fuzz_gpx_loader fuzz_gpx_input_filter fuzz_settings fuzz_pages fuzz_waypoints fuzz_zip_input)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON \
   -DKESTRAVA_GUI=OFF -DKESTRAVA_BENCH=OFF \

@@ -14,6 +14,15 @@ packages=(
   # their own, on a port of their own.
   gpsd gpsd-clients
   clang libclang-rt-dev
+  # libzip reads pocket queries in their ZIP archives; zip makes archives in tests.
+  libzip-dev
+  zip
+  # cpack -G DEB finds the package's dependencies with dpkg-shlibdeps.
+  dpkg-dev
+  # The package test checks the desktop entry.
+  desktop-file-utils
+  # The package test checks the AppStream metainfo.
+  appstream
   # The map reads MBTiles files with SQLite; its tests write one with sqlite3.
   libsqlite3-dev
   sqlite3

@@ -3,7 +3,9 @@
 // 16 x 15 buttons), each at 1x and 2x. Every strip is written with magenta
 // (0xFF00FF) as the transparent colour, as the program cuts them at start-up.
 // Also the program's own icon (kestrava.png, 128 x 128 on transparency), for
-// the window and the desktop entry.
+// the window and the desktop entry, and its copies of 48 to 256 pixels for
+// the desktop's icon theme (hicolor/NxN.png); kestrava.svg is the same
+// drawing by hand, for the theme's scalable size.
 // Run: generate_icons <output folder>
 #include <QColor>
 #include <QGuiApplication>
@@ -397,12 +399,14 @@ bool writeStrip(const std::vector<Drawer>& images, int width, int height, int sc
 
 // The program's icon: a compass needle over a green tile, the list's point
 // being the way to the next cache.
-bool writeProgramIcon(const QString& path) {
+// Drawn on a 128-pixel square and scaled to `size`.
+bool writeProgramIcon(const QString& path, int size = 128) {
   constexpr int kSize = 128;
-  QImage icon(kSize, kSize, QImage::Format_ARGB32);
+  QImage icon(size, size, QImage::Format_ARGB32);
   icon.fill(Qt::transparent);
   QPainter p(&icon);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / double(kSize), size / double(kSize));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(46, 125, 50));
   p.drawRoundedRect(QRectF(6, 6, kSize - 12, kSize - 12), 22, 22);
@@ -445,6 +449,8 @@ int main(int argc, char** argv) {
     ok &= writeStrip(toolbarImages, 16, 15, scale, out + "/toolbar" + suffix);
   }
   ok &= writeProgramIcon(out + "/kestrava.png");
+  for (int size : {48, 64, 128, 256})
+    ok &= writeProgramIcon(out + QString("/hicolor/%1x%1.png").arg(size), size);
   // A magnified look at the strips on a light and a selected row colour.
   if (argc > 2) {
     QImage sheet(1100, 420, QImage::Format_RGB32);

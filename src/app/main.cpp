@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Kestrava");
   QApplication::setApplicationDisplayName("Kestrava");
   QApplication::setWindowIcon(QIcon(":/icons/kestrava.png"));
-  QGuiApplication::setDesktopFileName("kestrava");
+  QGuiApplication::setDesktopFileName("org.kestrava.Kestrava");
   QtPlatform platform;
   CKestravaApp app(platform);
   watchTerminationSignals(app, &application);

@@ -40,6 +40,8 @@ constexpr std::string_view kCacheExtension = "groundspeak:cache";
 constexpr std::string_view kParentLocalName = "Parent";
 
 struct ReadContext {
+  ReadContext(XML_Parser xmlParser, WaypointFile& waypointFile) : parser(xmlParser), file(waypointFile) {}
+
   XML_Parser parser = nullptr;
   WaypointFile& file;
   int depth = 0;
@@ -208,13 +210,19 @@ int readAdditionalWaypoints(const std::string& path, WaypointFile& waypointFile,
     error = u"Cannot open " + fromUtf8(path) + u" for reading\n";
     return CacheDatabase::LoadOpenFailed;
   }
+  GpxFileSource source(file, 0);
+  int result = readAdditionalWaypoints(source, waypointFile, error);
+  std::fclose(file);
+  return result;
+}
+
+int readAdditionalWaypoints(GpxByteSource& source, WaypointFile& waypointFile, std::u16string& error) {
   XML_Parser parser = XML_ParserCreate(nullptr);
   if (parser == nullptr) {
     error = u"Cannot create XML Parser\n";
-    std::fclose(file);
     return CacheDatabase::LoadOpenFailed;
   }
-  ReadContext read{parser, waypointFile};
+  ReadContext read(parser, waypointFile);
   XML_SetUserData(parser, &read);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
@@ -224,9 +232,14 @@ int readAdditionalWaypoints(const std::string& path, WaypointFile& waypointFile,
   try {
     std::vector<char> chunk(kGpxChunkSize);
     for (bool done = false; !done;) {
-      size_t bytesRead = std::fread(chunk.data(), 1, chunk.size(), file);
-      done = bytesRead == 0 || std::feof(file) != 0 || std::ferror(file) != 0;
-      std::string_view bytes = filter.filter(chunk.data(), bytesRead, done);
+      int64_t bytesRead = source.read(chunk.data(), chunk.size());
+      if (bytesRead < 0) {
+        error = source.error();
+        result = CacheDatabase::LoadOpenFailed;
+        break;
+      }
+      done = static_cast<size_t>(bytesRead) < chunk.size();
+      std::string_view bytes = filter.filter(chunk.data(), static_cast<size_t>(bytesRead), done);
       if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), done ? XML_TRUE : XML_FALSE) ==
           XML_STATUS_ERROR) {
         error = parserError(parser, read.outOfMemory ? "Out of memory while loading"
@@ -239,7 +252,6 @@ int readAdditionalWaypoints(const std::string& path, WaypointFile& waypointFile,
     error = parserError(parser, "Out of memory while loading");
     result = CacheDatabase::LoadParseFailed;
   }
-  std::fclose(file);
   XML_ParserFree(parser);
   return result;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Geocache;
+class GpxByteSource;
 
 // A pocket query holds tens of thousands of these, so the record is small:
 // the name and comment stay the UTF-8 bytes they were read as (what pages
@@ -55,3 +56,6 @@ struct WaypointFile {
 // LoadParseFailed) with the message of a failure in `error`, worded like the
 // cache loader's; the waypoints completed before a parse error are kept.
 int readAdditionalWaypoints(const std::string& path, WaypointFile& file, std::u16string& error);
+// The same over a document's bytes (an archive entry); a failing source
+// gives LoadOpenFailed with its message.
+int readAdditionalWaypoints(GpxByteSource& source, WaypointFile& file, std::u16string& error);

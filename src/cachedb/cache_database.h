@@ -14,6 +14,7 @@
 
 #include "cachedb/additional_waypoint.h"
 #include "cachedb/geocache.h"
+#include "cachedb/gpx_byte_source.h"
 #include "persist/date_record.h"
 
 // Told how a load advances, on the loading thread.
@@ -36,7 +37,28 @@ class CacheDatabase {
 
   // Empties the database and reads the GPX file; returns a LoadResult and
   // leaves the message of a failure in lastError().
+  // A file that starts like a ZIP archive is read as one (zip_input.h).
   int load(const std::string& path, bool textStoreEnabled);
+  // The steps of load(), for loads that read several documents into one
+  // database (the entries of an archive, several files): beginLoad empties
+  // the database; readDocument appends the caches of one document and
+  // returns its LoadResult (LoadOpenFailed when the source failed);
+  // eraseCaches removes `count` caches from `first` on (a document that
+  // failed part way, or one read again as waypoints); endLoad ends the load with its result (a cancelled
+  // load leaves the database empty, a successful one rebuilds the country
+  // and state lists).
+  void beginLoad(bool textStoreEnabled);
+  int readDocument(GpxByteSource& source, const std::string& name);
+  void eraseCaches(size_t first, size_t count = SIZE_MAX);
+  void endLoad(int result);
+  // Progress over several documents: the bytes read before the next one
+  // and the bytes of all of them (0: each document's own size).
+  void setLoadProgress(uint64_t done, uint64_t total) {
+    progressDone_ = done;
+    progressTotal_ = total;
+  }
+  uint64_t loadProgressDone() const { return progressDone_; }
+  void setLastError(std::u16string error) { lastError_ = std::move(error); }
   // nullptr: none. The observer is not owned.
   void setLoadObserver(LoadObserver* observer) { loadObserver_ = observer; }
 
@@ -115,6 +137,8 @@ class CacheDatabase {
   bool textStoreAtEnd = true;          // the store's position is its end
   bool textStoreFailureLogged = false; // the store could not be created
   LoadObserver* loadObserver_ = nullptr;
+  uint64_t progressDone_ = 0;
+  uint64_t progressTotal_ = 0;
 
  private:
   std::vector<AdditionalWaypoint> additionalWaypoints_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cachedb/cache_database.h"
 #include "cachedb/gpx_reader.h"
 #include "cachedb/gpx_input_filter.h"
+#include "cachedb/zip_input.h"
 #include "persist/base_exception.h"
 #include "persist/text_util.h"
 
@@ -33,12 +35,26 @@ std::u16string parserError(long line, const char* what) {
 
 }  // namespace
 
-int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
+int64_t GpxFileSource::read(char* buffer, size_t size) {
+  return static_cast<int64_t>(std::fread(buffer, 1, size, file_));
+}
+
+void CacheDatabase::beginLoad(bool textStoreEnabled) {
   textStoreEnabled_ = textStoreEnabled;
+  progressDone_ = 0;
+  progressTotal_ = 0;
   gpxTime = DateRecord{};
   clearAdditionalWaypoints();
   caches.clear();
+}
 
+int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
+  beginLoad(textStoreEnabled);
+  if (isZipArchive(path)) {
+    const int result = loadZipArchive(*this, path, lastError_);
+    endLoad(result);
+    return result;
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   // A folder opens here but reads nothing; it is no file to load, not a
   // malformed one.
@@ -51,6 +67,14 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
     lastError_ = u"Cannot open " + fromUtf8(path) + u" for reading\n";
     return LoadOpenFailed;
   }
+  GpxFileSource source(file, S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0);
+  const int result = readDocument(source, path);
+  std::fclose(file);
+  endLoad(result);
+  return result;
+}
+
+int CacheDatabase::readDocument(GpxByteSource& source, const std::string& name) {
   GpxReadOutput output;
   GpxReader::Options options;
   options.skipLongTexts = skipLongTexts();
@@ -58,61 +82,86 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   GpxReader reader(options, output, this);
   if (!reader.valid()) {
     lastError_ = u"Cannot create XML Parser\n";
-    std::fclose(file);
     return LoadOpenFailed;
   }
-  const uint64_t bytesTotal = S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
+  const uint64_t bytesTotal = progressTotal_ != 0 ? progressTotal_ : source.expectedSize();
 
   int result = LoadOk;
   GpxInputFilter filter;
   try {
     std::vector<char> chunk(kGpxChunkSize);
-    uint64_t bytesRead = 0;
+    uint64_t bytesRead = progressDone_;
     for (bool done = false; !done;) {
-      size_t read = std::fread(chunk.data(), 1, chunk.size(), file);
-      bytesRead += read;
-      done = read == 0 || std::feof(file) != 0 || std::ferror(file) != 0;
-      std::string_view bytes = filter.filter(chunk.data(), read, done);
+      const int64_t read = source.read(chunk.data(), chunk.size());
+      if (read < 0) {
+        lastError_ = source.error();
+        result = LoadOpenFailed;
+        break;
+      }
+      bytesRead += static_cast<uint64_t>(read);
+      // A short chunk is the last.
+      done = static_cast<size_t>(read) < chunk.size();
+      std::string_view bytes = filter.filter(chunk.data(), static_cast<size_t>(read), done);
       if (!reader.parse(bytes.data(), bytes.size(), done)) {
         lastError_ = parserError(reader.errorLine(), reader.errorString());
         result = LoadParseFailed;
         break;
       }
-      if (loadObserver_ != nullptr && !loadObserver_->loadProgress(bytesRead, bytesTotal, output.caches.size())) {
+      if (loadObserver_ != nullptr &&
+          !loadObserver_->loadProgress(bytesRead, bytesTotal, caches.size() + output.caches.size())) {
         result = LoadCancelled;
         break;
       }
     }
+    progressDone_ = bytesRead;
   } catch (const std::bad_alloc&) {
     // The input could not be buffered: the load ends where the parser was.
     output.outOfMemory = true;
     lastError_ = parserError(reader.errorLine(), XML_ErrorString(XML_ERROR_ABORTED));
     result = LoadParseFailed;
   }
-  std::fclose(file);
   if (output.outOfMemory) logLoadRecord("Out of memory while loading");
   const size_t numbersRefused = output.numbersRefused;
   if (numbersRefused > 0) {
     logLoadRecord("Ignored " + std::to_string(numbersRefused) +
-                  " numbers that were not finite or out of range in " + path);
+                  " numbers that were not finite or out of range in " + name);
   }
   if (filter.controlBytesReplaced() > 0) {
     logLoadRecord("Replaced " + std::to_string(filter.controlBytesReplaced()) +
-                  " control characters with U+FFFD in " + path);
+                  " control characters with U+FFFD in " + name);
   }
-
-  if (result == LoadCancelled) {
-    countries.clear();
-    states.clear();
-    lastError_.clear();
-    return result;
-  }
+  if (result == LoadCancelled) return result;
   reader.finish();
-  caches = std::move(output.caches);
+  if (caches.empty()) {
+    caches = std::move(output.caches);
+  } else {
+    caches.reserve(caches.size() + output.caches.size());
+    std::move(output.caches.begin(), output.caches.end(), std::back_inserter(caches));
+  }
   if (output.gpxVersionRead) gpxVersion = output.gpxVersion;
   if (output.gpxCreatorRead) gpxCreator = std::move(output.gpxCreator);
   if (output.gpxTimeRead) gpxTime = output.gpxTime;
+  return result;
+}
 
+void CacheDatabase::eraseCaches(size_t first, size_t count) {
+  first = std::min(first, caches.size());
+  count = std::min(count, caches.size() - first);
+  const auto begin = caches.begin() + static_cast<std::ptrdiff_t>(first);
+  caches.erase(begin, begin + static_cast<std::ptrdiff_t>(count));
+}
+
+void CacheDatabase::endLoad(int result) {
+  progressDone_ = 0;
+  progressTotal_ = 0;
+  if (result == LoadCancelled) {
+    caches.clear();
+    clearAdditionalWaypoints();
+    countries.clear();
+    states.clear();
+    lastError_.clear();
+    return;
+  }
   if (result == LoadOk && textStoreEnabled_) {
     countries.clear();
     states.clear();
@@ -125,5 +174,4 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
       }
     }
   }
-  return result;
 }

@@ -322,7 +322,7 @@ struct GpxReader::State {
   // Open elements with a text field: while there are none, expat is not
   // asked for character data.
   size_t openWithText = 0;
-  bool collecting = true;
+  bool collecting = false;
   bool frameSeen = false;
   std::string charData;  // since the last start tag
 
@@ -738,8 +738,9 @@ GpxReader::GpxReader(const Options& options, GpxReadOutput& output, CacheDatabas
   if (parser_ == nullptr) return;
   state_->parser = parser_;
   XML_SetUserData(parser_, state_.get());
+  // No character-data handler until an element with a text field opens:
+  // blanks between elements are never gathered, however many there are.
   XML_SetElementHandler(parser_, onStartElement, onEndElement);
-  XML_SetCharacterDataHandler(parser_, onCharacterData);
 }
 
 GpxReader::~GpxReader() {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cachedb/cache_tables.h"
+#include "cachedb/zip_input.h"
 #include "export/export_location_list.h"
 #include "fieldnotes/field_notes_upload.h"
 #include "filters/builtin_filters.h"
@@ -187,6 +188,8 @@ int CacheListSession::finishLoad(PendingLoad& load) {
 }
 
 void CacheListSession::loadCompanionWaypoints(PendingLoad& load) {
+  // An archive brings its waypoints inside.
+  if (isZipArchive(load.path)) return;
   load.waypointPath = findCompanionWaypointFile(load.path);
   if (load.waypointPath.empty()) return;
   WaypointFile waypoints;
@@ -340,8 +343,12 @@ std::vector<ListCell> CacheListSession::cellsFor(Geocache& cache) const {
 std::vector<ListRow> CacheListSession::buildRows(CacheDatabase& database) const {
   std::vector<ListRow> rows;
   filters_.Apply(database);
+  // A copy: the search reuses a buffer, and a load builds rows on its own
+  // thread while the window may build the list's.
+  QuickSearch search = quickSearch_;
   rows.reserve(database.caches.size());
   for (auto& cache : database.caches) {
+    if (cache->visible && !search.matches(*cache)) cache->visible = false;
     if (!cache->visible) {
       cache->listIndex = -1;
       continue;

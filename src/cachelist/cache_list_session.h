@@ -20,6 +20,7 @@
 #include "fieldnotes/field_note_store.h"
 #include "fieldnotes/field_notes_report_options.h"
 #include "filters/cache_filter.h"
+#include "filters/quick_search.h"
 #include "geo/coordinate.h"
 
 class CacheListsFilter;
@@ -218,6 +219,9 @@ class CacheListSession {
   Platform& platform() { return platform_; }
   CacheDatabase& database() { return *database_; }
   FilterManager& filters() { return filters_; }
+  // The search box: rows show only the caches it matches as well. Like the
+  // filters, it must not change while a load runs.
+  QuickSearch& quickSearch() { return quickSearch_; }
   CacheListsFilter* cacheListsFilter() const;  // filter id 3
   FieldNoteStore& fieldNotes() { return fieldNotes_; }
   MyTravelBugList& travelBugs() { return *travelBugs_; }
@@ -264,6 +268,7 @@ class CacheListSession {
   SettingsFile settingsFile_;
   std::unique_ptr<CacheDatabase> database_;
   FilterManager filters_;
+  QuickSearch quickSearch_;
   FieldNoteStore fieldNotes_;
   std::unique_ptr<MyTravelBugList> travelBugs_;
   std::unique_ptr<MyCacheList> myCaches_;

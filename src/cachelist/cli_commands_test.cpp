@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +113,24 @@ TEST_F(CliCommandsTest, ListCentreAndUnitOverrideTheSettingsForOneRun) {
   EXPECT_THAT(result.out, HasSubstr("GC1001\tAlpha\tTraditional Cache\tRegular\t1.5\t2.0\t2.21\tN\t"));
   const RunResult again = run({"list", kSmallGpx, "--settings", settings});
   EXPECT_THAT(again.out, StartsWith("GC1001\t"));
+}
+
+// The search box's text narrows the list as the window's does: over code,
+// name, owner and placed-by, without regard to case or accents.
+TEST_F(CliCommandsTest, ListSearchNarrowsTheListLikeTheSearchBox) {
+  const std::string settings = userSettings();
+  const struct {
+    const char* text;
+    const char* codes;
+  } cases[] = {{"delta", "GC1004"}, {"KESTREL", "GC1001 GC1004"}, {" gc100 ", "GC1001 GC1004 GC1002"}, {"nothing", ""}};
+  for (const auto& c : cases) {
+    const RunResult result = run({"list", kSmallGpx, "--settings", settings, "--search", c.text});
+    std::string codes;
+    for (size_t line = 0; line < result.out.size(); line = result.out.find('\n', line) + 1)
+      codes += (codes.empty() ? "" : " ") + result.out.substr(line, result.out.find('\t', line) - line);
+    EXPECT_EQ(codes, c.codes) << c.text;
+  }
+  EXPECT_EQ(run({"list", kSmallGpx, "--search", "a", "--search", "b"}).status, 1) << "given twice";
 }
 
 TEST_F(CliCommandsTest, ListWithoutAnySettingsMeasuresMilesFromZeroZero) {
@@ -321,6 +340,32 @@ TEST_F(CliCommandsTest, TheDataFolderHoldsTheSettingsEveryCommandReads) {
   EXPECT_THAT(refused.err, StartsWith("Cannot use " + temp.file("file") + " as the data folder: "));
   EXPECT_EQ(run({"settings", "--data"}).status, 1);
   EXPECT_EQ(run({"settings", "--data", data, "--data", data}).status, 1);
+}
+
+TEST_F(CliCommandsTest, PageOpenWritesWhereTheWindowWritesPagesAndHandsItToTheDesktop) {
+  const std::string bin = temp.file("bin");
+  fs::create_directories(bin);
+  writeFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const std::string path = bin + ":" + std::getenv("PATH");
+  const ScopedEnv withOpener("PATH", path.c_str());
+  const std::string data = temp.file("data");
+  // The suite's program folder has no Docs/.
+  const std::string pageTemplate = std::string(KESTRAVA_SOURCE_DIR) + "/resources/Docs/CachePageTpl.htm";
+  const RunResult opened = run({"page", kSmallGpx, "GC1001", "--open", "--data", data, "--template", pageTemplate});
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  ASSERT_THAT(opened.out, StartsWith(data + "/Docs/"));
+  const std::string page = opened.out.substr(0, opened.out.size() - 1);
+  EXPECT_EQ(readFileBytes(page), run({"page", kSmallGpx, "GC1001", "--template", pageTemplate}).out);
+  for (int wait = 0; wait < 100 && !fs::exists(bin + "/opened"); ++wait) usleep(20000);
+  EXPECT_EQ(readFileBytes(bin + "/opened"), page);
+
+  EXPECT_EQ(run({"page", kSmallGpx, "GC1001", "--open", "--out", temp.file("p.html")}).status, 1);
+  fs::remove(bin + "/xdg-open");
+  const ScopedEnv withoutOpener("PATH", bin.c_str());
+  const RunResult unopened = run({"page", kSmallGpx, "GC1001", "--open", "--data", data, "--template", pageTemplate});
+  EXPECT_EQ(unopened.status, 2);
+  EXPECT_THAT(unopened.err, HasSubstr("The page could not be opened (xdg-open: No such file or directory)."));
 }
 
 TEST_F(CliCommandsTest, SettingsRefusesAFileThatFailsItsDigest) {

@@ -119,4 +119,30 @@ TEST_F(CompanionWaypoints, ABrokenWaypointFileLeavesTheCachesLoadedAndIsShownOnc
   EXPECT_NE(std::string::npos, readFileBytes(folder.file("/Logs/Kestrava.log")).find("pq-wpts.gpx: XML parser error"));
 }
 
+// A pocket query as it arrives: its pair in one archive, read without
+// unpacking; an archive that cannot be read leaves the list as it was.
+TEST_F(CompanionWaypoints, ThePairInAZipLoadsLikeThePairOnDisk) {
+  const std::string caches = copyRealPair("pq", "-wpts");
+  const std::string archive = folder.file("/pq.zip");
+  ASSERT_EQ(0, std::system(("cd '" + folder.path() + "' && zip -q pq.zip pq.gpx pq-wpts.gpx").c_str()));
+  fs::remove(caches);
+  fs::remove(folder.file("/pq-wpts.gpx"));
+  CacheListSession session(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(archive));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
+  EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(session.database()));
+  EXPECT_EQ(archive, session.gpxPath);
+  EXPECT_TRUE(platform.messages.empty());
+
+  writeFileBytes(folder.file("/cut.zip"), readFileBytes(archive).substr(0, 2000));
+  EXPECT_EQ(CacheDatabase::LoadOpenFailed, session.loadGpx(folder.file("/cut.zip")));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
+  EXPECT_EQ(archive, session.gpxPath);
+  ASSERT_EQ(1u, platform.messages.size());
+  EXPECT_EQ(u"GPX File Loading Failure", platform.messages[0].title);
+  const std::u16string reason =
+      u"Cannot read the ZIP archive " + fromUtf8(folder.file("/cut.zip")) + u": it is truncated or damaged (";
+  EXPECT_EQ(reason, platform.messages[0].text.substr(0, reason.size()));
+}
+
 }  // namespace

@@ -1,0 +1,36 @@
+// Where the bytes of one GPX document come from: a file on disk, or an entry
+// of a ZIP archive inflated as it is read. The loader asks for the next chunk
+// until a short one says the document has ended; a failure is a value, with
+// its message, never an exception.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class GpxByteSource {
+ public:
+  virtual ~GpxByteSource() = default;
+  // Fills `buffer` with up to `size` bytes and returns how many; fewer than
+  // `size` only at the end of the document. -1 after a failure, whose
+  // message error() gives (one line, ending in a line feed).
+  virtual int64_t read(char* buffer, size_t size) = 0;
+  // The bytes the document is expected to hold, for progress; 0 when not known.
+  virtual uint64_t expectedSize() const = 0;
+  const std::u16string& error() const { return error_; }
+
+ protected:
+  std::u16string error_;
+};
+
+// A file opened by the caller, read from where it stands; not closed here.
+class GpxFileSource : public GpxByteSource {
+ public:
+  GpxFileSource(std::FILE* file, uint64_t size) : file_(file), size_(size) {}
+  int64_t read(char* buffer, size_t size) override;
+  uint64_t expectedSize() const override { return size_; }
+
+ private:
+  std::FILE* file_;
+  uint64_t size_;
+};
