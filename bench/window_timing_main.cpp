@@ -7,6 +7,7 @@
 // command-line tool to load in the same memory mode).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QTimer>
 #include <chrono>
@@ -18,6 +19,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/cache_table_model.h"
+#include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
 #include "filters/cache_filter.h"
@@ -84,20 +87,28 @@ int main(int argc, char** argv) {
   frame.resize(1000, 700);
   frame.show();
   CKestravaView& view = *frame.view();
-  view.OnInitialUpdate({});  // asks for a file: the scripted dialog chooses none
+  CKestravaDoc& doc = frame.doc();
+  doc.OnInitialUpdate({});  // asks for a file: the scripted dialog chooses none
   view.session().database().setStoreLongTexts(lessMemory);
+  // Loads as "Load GPX File" does and turns the event loop until the end.
+  auto loadAndWait = [&doc](const std::string& path) {
+    QEventLoop loop;
+    QObject::connect(&doc.loader(), &CLoadController::ended, &loop, &QEventLoop::quit);
+    doc.loadGpx(path);
+    if (doc.loadRunning()) loop.exec();
+  };
   StallMeter stall;
 
   QElapsedTimer clock;
   // The load's last step on the window's thread: from the end of the
   // worker's part to the filled list.
   QElapsedTimer commit;
-  QObject::connect(&view, &CKestravaView::loadRunningChanged, [&commit](bool running) {
+  QObject::connect(&doc, &CKestravaDoc::loadRunningChanged, [&commit](bool running) {
     if (!running) commit.start();
   });
   stall.start();
   clock.start();
-  view.loadGpx(gpx);
+  loadAndWait(gpx);
   std::printf("list filled on the window's thread in %lld ms\n", static_cast<long long>(commit.elapsed()));
   const qint64 loadMs = clock.elapsed();
   const qint64 loadStall = stall.stop();
@@ -112,7 +123,7 @@ int main(int argc, char** argv) {
   clock.start();
   view.session().sortByColumnHeader(u"Name");
   std::printf("core sort by Name (no view): %lld ms\n", static_cast<long long>(clock.elapsed()));
-  view.showRows();
+  view.tableModel().replaceRows([] {});
   for (int section = 1; section < view.columnCount(); ++section) {
     clock.start();
     view.headerTap(section);
@@ -128,12 +139,12 @@ int main(int argc, char** argv) {
     rating->setDifficultyMode(RatingFilter::AtMost);
     rating->setDifficultyValue(2.0);
     clock.start();
-    view.refresh(false);
+    doc.refresh(false);
     QApplication::processEvents();
     std::printf("rating filter (%d shown): %lld ms\n", view.rowCount(), static_cast<long long>(clock.elapsed()));
     rating->SetEnabled(false);
     clock.start();
-    view.refresh(false);
+    doc.refresh(false);
     QApplication::processEvents();
     std::printf("filter off (%d shown): %lld ms\n", view.rowCount(), static_cast<long long>(clock.elapsed()));
   }
@@ -142,11 +153,11 @@ int main(int argc, char** argv) {
   qint64 cancelledAt = -1;
   QTimer::singleShot(1000, [&] {
     cancelledAt = clock.elapsed();
-    view.cancelLoad();
+    doc.cancelLoad();
   });
   clock.start();
   stall.start();
-  view.loadGpx(gpx);
+  loadAndWait(gpx);
   const qint64 cancelMs = clock.elapsed() - cancelledAt;
   const qint64 cancelStall = stall.stop();
   std::printf("cancel to responsive: %lld ms (stall during the cancelled load %lld ms), %d caches kept\n",
@@ -155,13 +166,13 @@ int main(int argc, char** argv) {
   // A reload that goes through: the old caches are freed on the way.
   clock.start();
   stall.start();
-  view.loadGpx(gpx);
+  loadAndWait(gpx);
   const qint64 reloadMs = clock.elapsed();
   std::printf("reload: %lld ms, longest event-loop stall %lld ms\n", static_cast<long long>(reloadMs),
               static_cast<long long>(stall.stop()));
 
   clock.start();
-  view.shutdown();
+  doc.shutdown();
   std::printf("save at exit: %lld ms\n", static_cast<long long>(clock.elapsed()));
   std::error_code ignored;
   if (argc > 3)

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
@@ -12,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/cache_table_model.h"
+#include "app/command_registry.h"
+#include "app/fake_command_context.h"
+#include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
 #include "platform/qt_scripted_platform.h"
@@ -83,12 +88,26 @@ inline void rightClick(CKestravaView& view, QPoint point) {
   QApplication::sendEvent(view.viewport(), &event);
 }
 
-class WindowTest : public ::testing::Test {
+// Turns the event loop until the document's load has ended (a minute at
+// most), as a user waits for the list.
+inline void waitForLoad(CKestravaDoc& doc) {
+  QDeadlineTimer deadline(60000);
+  while (doc.loadRunning() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  // The end of the load is taken over by a queued call after the worker.
+  QCoreApplication::processEvents();
+}
+
+// Loads the file as "Load GPX File" would and waits for the end.
+inline void loadAndWait(CKestravaView& view, const std::string& path) {
+  view.doc().loadGpx(path);
+  waitForLoad(view.doc());
+}
+
+// A program folder with its Docs/ and a scripted platform, where the tests
+// write their GPX files.
+class ProgramFolderTest : public ::testing::Test {
  protected:
-  WindowTest() { std::filesystem::create_directories(folder.file("/Docs")); }
-  ~WindowTest() override {
-    if (frame) frame->view()->shutdown();
-  }
+  ProgramFolderTest() { std::filesystem::create_directories(folder.file("/Docs")); }
 
   std::string writeGpx(const std::vector<TestCache>& caches, const std::string& name = "caches.gpx") {
     std::string path = folder.documents() + "/" + name;
@@ -96,11 +115,43 @@ class WindowTest : public ::testing::Test {
     return path;
   }
 
+  ProgramFolder folder;
+  ScriptedQtPlatform platform;
+};
+
+// A room's commands on a fake context, without a window: install them into
+// `registry` and run them with run().
+class RoomTest : public ProgramFolderTest {
+ protected:
+  // The window's start makes Config/ (for its Desktop.ini); files kept
+  // beside the settings need it.
+  RoomTest() { std::filesystem::create_directories(folder.file("/Config")); }
+
+  // The settings and the file, as the window's start reads them.
+  FakeCommandContext& open(const std::string& gpxPath) {
+    context.session().loadSettings();
+    context.session().loadGpx(gpxPath);
+    return context;
+  }
+  FakeCommandContext& openThree() { return open(writeGpx(threeCaches())); }
+  void run(int id) { registry.run(id); }
+
+  FakeCommandContext context{platform};
+  CCommandRegistry registry;
+};
+
+class WindowTest : public ProgramFolderTest {
+ protected:
+  ~WindowTest() override {
+    if (frame) frame->doc().shutdown();
+  }
+
   // A main window started on the file, as the auto-reload file would start it.
   CKestravaView& open(const std::string& gpxPath) {
     frame = std::make_unique<CMainFrame>(platform);
     frame->show();
-    frame->view()->OnInitialUpdate(gpxPath);
+    frame->doc().OnInitialUpdate(gpxPath);
+    waitForLoad(frame->doc());
     return *frame->view();
   }
   CKestravaView& openThree() { return open(writeGpx(threeCaches())); }
@@ -118,7 +169,5 @@ class WindowTest : public ::testing::Test {
   }
   static QPoint belowRows(CKestravaView& view) { return QPoint(40, view.viewport()->height() - 5); }
 
-  ProgramFolder folder;
-  ScriptedQtPlatform platform;
   std::unique_ptr<CMainFrame> frame;
 };

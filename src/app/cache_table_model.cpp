@@ -54,31 +54,45 @@ QVariant CCacheTableModel::headerData(int section, Qt::Orientation orientation, 
   return caption;
 }
 
-void CCacheTableModel::beginRefill() { beginResetModel(); }
-
-void CCacheTableModel::endRefill() {
+void CCacheTableModel::replaceRows(const std::function<void()>& change, bool keepPlace) {
+  beginResetModel();
+  change();
   shown_ = list_.visibleColumns();
   endResetModel();
+  emit refilled(keepPlace);
 }
 
-void CCacheTableModel::beginReorder() { emit layoutAboutToBeChanged(); }
+void CCacheTableModel::refresh(bool updateDistances) {
+  replaceRows([this, updateDistances] { list_.refreshRows(updateDistances); });
+}
 
-void CCacheTableModel::endReorder() { emit layoutChanged(); }
+void CCacheTableModel::rebuildColumns() {
+  replaceRows([] {});
+  emit columnsRebuilt();
+}
 
-void CCacheTableModel::removeListRow(int row) {
+bool CCacheTableModel::sortByColumnHeader(const std::u16string& caption) {
+  if (list_.columnIndexOf(caption) < 0) return false;
+  emit layoutAboutToBeChanged();
+  list_.sortByColumnHeader(caption);
+  emit layoutChanged();
+  return true;
+}
+
+void CCacheTableModel::removeCache(int row) {
   if (row < 0 || row >= rowCount()) return;
   beginRemoveRows(QModelIndex(), row, row);
   list_.removeRow(static_cast<size_t>(row));
   endRemoveRows();
 }
 
-void CCacheTableModel::rowChanged(int row) {
-  if (row < 0 || row >= rowCount() || shown_.empty()) return;
-  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+void CCacheTableModel::cacheChanged(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  list_.refreshRow(static_cast<size_t>(row));
+  if (!shown_.empty()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-void CCacheTableModel::allRowsChanged() {
+void CCacheTableModel::distancesChanged() {
   if (rowCount() == 0 || shown_.empty()) return;
   emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
-

@@ -1,12 +1,15 @@
-// The cache list's rows for the Qt list view: one row per row of the
-// CacheListSession, one column per shown column. A cell is formatted only when
-// the view draws it, through the same cell function the command-line tool
-// uses, so window and tool show the same texts and nothing is copied per
-// row. The list's owner changes the rows through the CacheListSession and
-// tells this model what changed, so the view redraws only that.
+// The cache list's rows for the Qt views: one row per row of the
+// CacheListSession, one column per shown column. A cell is formatted only
+// when a view draws it, through the same cell function the command-line
+// tool uses, so window and tool show the same texts and nothing is copied
+// per row. Every change to what the list shows goes through this model's
+// own calls, which change the session's rows and send the signals that say
+// what changed, so every view follows by signals alone.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
+#include <string>
 #include <vector>
 
 class CacheListSession;
@@ -31,18 +34,32 @@ class CCacheTableModel : public QAbstractTableModel {
   // The index into the list's columns of a shown section, or -1.
   int columnIndexAt(int section) const;
 
-  // Around a change of all rows or of the shown columns (a model reset).
-  void beginRefill();
-  void endRefill();
-  // Around a change of the rows' order only (a layout change).
-  void beginReorder();
-  void endReorder();
-  // Takes one row out of the list and tells the view.
-  void removeListRow(int row);
-  // One row's cells changed.
-  void rowChanged(int row);
-  // The cells of every row changed, in place (new distances).
-  void allRowsChanged();
+  // --- changes (each sends its own signals) ---
+  // The session's refreshRows: the rows again from the filters, sorted by
+  // distance (a model reset).
+  void refresh(bool updateDistances);
+  // The shown columns from the session's columns again (a model reset,
+  // then columnsRebuilt).
+  void rebuildColumns();
+  // Any other change of all rows, made by `change` (a model reset). With
+  // keepPlace the views keep their place: the change came without the
+  // user's asking (the receiver moved).
+  void replaceRows(const std::function<void()>& change, bool keepPlace = false);
+  // A header tap: sorts by the column with this caption (a layout change).
+  // False when no column has it.
+  bool sortByColumnHeader(const std::u16string& caption);
+  // Takes one row out of the list.
+  void removeCache(int row);
+  // One cache's note or travel bugs changed: its row's cells again.
+  void cacheChanged(int row);
+  // The cells of every row changed in place (new distances).
+  void distancesChanged();
+
+ signals:
+  // After every model reset, with what views should do with their place.
+  void refilled(bool keepPlace);
+  // After rebuildColumns: views take the columns' widths from the session.
+  void columnsRebuilt();
 
  private:
   CacheListSession& list_;

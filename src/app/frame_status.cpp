@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
-#include "app/kestrava_view.h"
+#include "app/kestrava_doc.h"
 #include "cachelist/list_status.h"
 #include "platform/qt_platform.h"
 
@@ -22,18 +22,17 @@ QLabel* statusLabel(QStatusBar& bar, const char* objectName, int stretch) {
 
 }  // namespace
 
-CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaView& view)
-    : QObject(&frame), frame_(frame), view_(view) {
+CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaDoc& doc) : QObject(&frame), frame_(frame), doc_(doc) {
   QStatusBar* bar = frame.statusBar();
   bar->setObjectName("statusBar");
   caches_ = statusLabel(*bar, "statusCaches", 0);
   file_ = statusLabel(*bar, "statusFile", 0);
   unit_ = statusLabel(*bar, "statusUnit", 0);
   filters_ = statusLabel(*bar, "statusFilters", 1);
-  connect(&view, &CKestravaView::commandStateChanged, this, &CFrameStatus::update);
-  connect(&view, &CKestravaView::loadRunningChanged, this, &CFrameStatus::update);
-  // The rows as the list widget holds them: a refill, a row taken out.
-  QAbstractItemModel* rows = view.QAbstractItemView::model();
+  connect(&doc, &CKestravaDoc::stateChanged, this, &CFrameStatus::update);
+  connect(&doc, &CKestravaDoc::loadRunningChanged, this, &CFrameStatus::update);
+  // The rows as the views show them: a refill, a row taken out, a sort.
+  QAbstractItemModel* rows = &doc.tableModel();
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
     connect(rows, signal, this, &CFrameStatus::update);
   connect(rows, &QAbstractItemModel::modelReset, this, &CFrameStatus::update);
@@ -44,17 +43,17 @@ CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaView& view)
 void CFrameStatus::update() {
   // While a file loads the list is not the file's yet: the bar names the
   // file being read, not "0 of 0 caches" and "No GPX file".
-  if (view_.loadRunning()) {
+  if (doc_.loadRunning()) {
     caches_->setText(QStringLiteral("Loading"));
-    const QString path = QString::fromStdString(view_.loadingPath());
+    const QString path = QString::fromStdString(doc_.loadingPath());
     file_->setText(QFileInfo(path).fileName());
     file_->setToolTip(path);
     return;
   }
-  const ListStatus status = listStatus(view_.session());
+  const ListStatus status = listStatus(doc_.session());
   caches_->setText(toQString(status.caches));
   file_->setText(toQString(status.file));
-  file_->setToolTip(QString::fromStdString(view_.session().gpxPath));
+  file_->setToolTip(QString::fromStdString(doc_.session().gpxPath));
   unit_->setText(toQString(status.unit));
   filters_->setText(toQString(status.filters));
   frame_.setWindowTitle(toQString(status.title));

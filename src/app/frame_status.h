@@ -1,12 +1,12 @@
 // The main window's status bar and title: how many of the loaded caches the
 // list shows, the GPX file, the distance unit and the filters that are on.
 // It follows the list by itself: every change of the list's rows and every
-// command-state change of the view brings it up to date.
+// state change of the document brings it up to date.
 #pragma once
 
 #include <QObject>
 
-class CKestravaView;
+class CKestravaDoc;
 class QLabel;
 class QMainWindow;
 
@@ -14,10 +14,10 @@ class CFrameStatus : public QObject {
   Q_OBJECT
 
  public:
-  CFrameStatus(QMainWindow& frame, CKestravaView& view);
+  CFrameStatus(QMainWindow& frame, CKestravaDoc& doc);
 
   // Reads the list again; called by the signals, public for callers that
-  // change what the list shows without a signal.
+  // change what the list shows without a signal (a command ran).
   void update();
 
   QLabel* cachesLabel() const { return caches_; }
@@ -27,7 +27,7 @@ class CFrameStatus : public QObject {
 
  private:
   QMainWindow& frame_;
-  CKestravaView& view_;
+  CKestravaDoc& doc_;
   QLabel* caches_;
   QLabel* file_;
   QLabel* unit_;

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/commands.h"
-#include "app/kestrava_view.h"
+#include "app/kestrava_doc.h"
 #include "app/main_frame.h"
 #include "cachelist/cache_list_session.h"
 #include "persist/path.h"
@@ -58,7 +58,7 @@ bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
   if (error) document = commandLineFile;
   frame_ = std::make_unique<CMainFrame>(platform_);
   frame_->show();
-  frame_->view()->OnInitialUpdate(document);
+  frame_->doc().OnInitialUpdate(document);
   frame_->updateCommandUi();
   return true;
 }

@@ -1,18 +1,12 @@
 // The application object: starts the run (the auto-reload file names the GPX
-// file to open, the main window is built and shown) and holds the objects
-// the list view publishes for the dialogs. One per process; instance() is
-// null outside a run.
+// file to open, the main window is built and shown) and ends it. One per
+// process; instance() is null outside a run.
 #pragma once
 
 #include <memory>
 #include <string>
 
 class CMainFrame;
-class CacheDatabase;
-class CachePageGenerator;
-class FilterManager;
-class Geocache;
-class MyTravelBugList;
 class QtPlatform;
 
 class CKestravaApp {
@@ -40,13 +34,6 @@ class CKestravaApp {
 
   CMainFrame* mainFrame() const { return frame_.get(); }
   QtPlatform& platform() const { return platform_; }
-
-  // Published by the list view for the dialogs.
-  CachePageGenerator* pageGenerator = nullptr;
-  FilterManager* filterManager = nullptr;
-  CacheDatabase* database = nullptr;
-  Geocache* selectedCache = nullptr;
-  MyTravelBugList* travelBugs = nullptr;
 
  private:
   QtPlatform& platform_;

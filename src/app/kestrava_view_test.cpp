@@ -34,9 +34,9 @@ TEST_F(WindowTest, ColumnsAreTheTwelveDefaultsWithTheirWidths) {
 
 TEST_F(WindowTest, ImageCellsCarryTheirStripIndexes) {
   CKestravaView& view = openThree();
-  EXPECT_EQ(view.cellData(0, 0, CKestravaView::kImageRole).toInt(), 0);  // traditional
-  EXPECT_EQ(view.cellData(0, section(view, kTravelBugColumn), CKestravaView::kImageRole).toInt(), kTravelBugImage);
-  EXPECT_EQ(view.cellData(1, section(view, kTravelBugColumn), CKestravaView::kImageRole).toInt(),
+  EXPECT_EQ(view.cellData(0, 0, CCacheTableModel::kImageRole).toInt(), 0);  // traditional
+  EXPECT_EQ(view.cellData(0, section(view, kTravelBugColumn), CCacheTableModel::kImageRole).toInt(), kTravelBugImage);
+  EXPECT_EQ(view.cellData(1, section(view, kTravelBugColumn), CCacheTableModel::kImageRole).toInt(),
             kBlankImage);
   EXPECT_FALSE(view.cellData(0, 0, Qt::DecorationRole).value<QIcon>().isNull());
 }
@@ -63,7 +63,7 @@ TEST_F(WindowTest, ClickOnAHeaderSortsByThatColumn) {
 
 TEST_F(WindowTest, OneTapOpensThePageWhenDoubleTapIsOff) {
   CKestravaView& view = openThree();
-  view.setSingleTapOpens(true);
+  view.doc().setSingleTapOpens(true);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 1));
   ASSERT_EQ(platform.openedDocuments.size(), 1u);
   EXPECT_EQ(view.selectedCache()->code, u"GCC");
@@ -74,7 +74,7 @@ TEST_F(WindowTest, OneTapOpensThePageWhenDoubleTapIsOff) {
 
 TEST_F(WindowTest, DoubleTapOpensThePageOnceWhenDoubleTapIsOn) {
   CKestravaView& view = openThree();
-  view.setSingleTapOpens(true);
+  view.doc().setSingleTapOpens(true);
   view.session().doubleTapOpensPage = true;
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 2));
   EXPECT_TRUE(platform.openedDocuments.empty());
@@ -85,7 +85,7 @@ TEST_F(WindowTest, DoubleTapOpensThePageOnceWhenDoubleTapIsOn) {
 
 TEST_F(WindowTest, DoubleTapWithDoubleTapOffOpensOnlyForTheFirstTap) {
   CKestravaView& view = openThree();
-  view.setSingleTapOpens(true);
+  view.doc().setSingleTapOpens(true);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 0));
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 0));
   EXPECT_EQ(platform.openedDocuments.size(), 1u);
@@ -198,12 +198,12 @@ TEST_F(WindowTest, ViewOnlineOpensTheListingPageOfTheCache) {
 }
 
 TEST_F(WindowTest, CommandsOfLaterDialogsAreDisabledUntilTheirHandlersArrive) {
-  CKestravaView& view = openThree();
-  view.setCommandHandler(kCmdExportLoc, nullptr);
-  EXPECT_FALSE(view.isCommandEnabled(kCmdExportLoc));
+  openThree();
+  frame->commands().add(kCmdExportLoc, nullptr);
+  EXPECT_FALSE(frame->commands().isEnabled(kCmdExportLoc));
   EXPECT_FALSE(frame->commandAction(kCmdExportLoc)->isEnabled());
   bool ran = false;
-  view.setCommandHandler(kCmdExportLoc, [&ran] { ran = true; });
+  frame->commands().add(kCmdExportLoc, [&ran] { ran = true; });
   EXPECT_TRUE(frame->commandAction(kCmdExportLoc)->isEnabled());
   frame->commandAction(kCmdExportLoc)->trigger();
   EXPECT_TRUE(ran);
@@ -211,7 +211,7 @@ TEST_F(WindowTest, CommandsOfLaterDialogsAreDisabledUntilTheirHandlersArrive) {
 
 TEST_F(WindowTest, LoadFailureShowsItsMessageAndKeepsTheList) {
   CKestravaView& view = openThree();
-  view.loadGpx(folder.documents() + "/missing.gpx");
+  loadAndWait(view, folder.documents() + "/missing.gpx");
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].title, u"GPX File Loading Failure");
   EXPECT_FALSE(platform.messages[0].text.empty());
@@ -230,7 +230,7 @@ TEST_F(WindowTest, MalformedFileShowsItsMessageWithOkAndCancel) {
   CKestravaView& view = openThree();
   std::string broken = folder.documents() + "/broken.gpx";
   writeFileBytes(broken, "<gpx><wpt lat=\"1\" lon=\"2\"><name>GCX</name></gpx>");
-  view.loadGpx(broken);
+  loadAndWait(view, broken);
   ASSERT_FALSE(platform.messages.empty());
   EXPECT_EQ(platform.messages.back().title, u"Malformed GPX File");
   EXPECT_EQ(platform.messages.back().buttons, MessageButtons::OkCancel);
@@ -241,6 +241,7 @@ TEST_F(WindowTest, LoadGpxFileAsksWithTheGpxFilterAndLoadsTheChoice) {
   CKestravaView& view = openThree();
   platform.fileAnswers.push_back(writeGpx({{"GCZ", "Zulu", "Y", 0.1, 0, 9}}, "other.gpx"));
   frame->commandAction(kCmdLoadGpxFile)->trigger();
+  waitForLoad(view.doc());
   ASSERT_EQ(platform.fileDialogs.size(), 1u);
   EXPECT_EQ(platform.fileDialogs[0].defaultExtension, u"gpx");
   EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx");
@@ -256,15 +257,15 @@ TEST_F(WindowTest, LoadGpxFileCancelledKeepsTheList) {
 
 TEST_F(WindowTest, SaveTimerIsTheThirtySecondTimerAndSavesOnlyWhenDirty) {
   CKestravaView& view = openThree();
-  EXPECT_TRUE(view.saveTimer().isActive());
-  EXPECT_EQ(view.saveTimer().interval(), 30000);
-  EXPECT_EQ(view.saveTimer().property("timerId").toInt(), 1967);
+  EXPECT_TRUE(view.doc().saveTimer().isActive());
+  EXPECT_EQ(view.doc().saveTimer().interval(), 30000);
+  EXPECT_EQ(view.doc().saveTimer().property("timerId").toInt(), 1967);
   std::string settings = folder.file("/Config/Kestrava.dat");
   view.session().settingsDirty = false;
-  view.onSaveTimer();
+  view.doc().onSaveTimer();
   EXPECT_FALSE(std::filesystem::exists(settings));
-  view.markDirty();
-  view.onSaveTimer();
+  view.doc().markChanged();
+  view.doc().onSaveTimer();
   EXPECT_TRUE(std::filesystem::exists(settings));
   EXPECT_FALSE(view.session().settingsDirty);
 }
@@ -274,19 +275,19 @@ TEST_F(WindowTest, AResizedColumnIsKeptByThePeriodicSave) {
   view.session().settingsDirty = false;
   view.header()->resizeSection(section(view, kOwnerColumn), 123);
   EXPECT_TRUE(view.session().settingsDirty);
-  view.onSaveTimer();
+  view.doc().onSaveTimer();
   CacheListSession reread(platform);
   ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
   EXPECT_EQ(reread.columns[kOwnerColumn].width, 123);
 
   // Building the columns again from the settings changes nothing.
-  view.insertColumns();
+  view.doc().columnsChanged();
   EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(WindowTest, ExitSavesTheSettingsAndDeletesTheGeneratedPage) {
   CKestravaView& view = openThree();
-  view.setSingleTapOpens(true);
+  view.doc().setSingleTapOpens(true);
   view.session().centre.set(1.25, 0);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 0));
   std::string page = view.session().cachePagePath;
@@ -295,7 +296,7 @@ TEST_F(WindowTest, ExitSavesTheSettingsAndDeletesTheGeneratedPage) {
   frame->commandAction(kCmdExit)->trigger();
   EXPECT_FALSE(frame->isVisible());
   EXPECT_FALSE(std::filesystem::exists(page));
-  EXPECT_FALSE(view.saveTimer().isActive());
+  EXPECT_FALSE(view.doc().saveTimer().isActive());
 
   CacheListSession reread(platform);
   ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);

@@ -40,17 +40,17 @@ class ListLoadingTest : public WindowTest {
  protected:
   std::string bigFile() { return writeGpx(manyCaches(20000), "big.gpx"); }
 
-  // Calls `during` once the load is under way (the event loop turns inside
-  // loadGpx).
+  // Calls `during` once the load is under way (the event loop turns while
+  // the load runs).
   void loadWhile(CKestravaView& view, const std::string& path, std::function<void()> during) {
     QTimer::singleShot(0, &view, during);
-    view.loadGpx(path);
+    loadAndWait(view, path);
   }
 };
 
 TEST_F(ListLoadingTest, LargeFileLoadsWhileTheEventLoopTurnsAndProgressAdvances) {
   CKestravaView& view = openThree();
-  view.setProgressDelay(0);
+  view.doc().setProgressDelay(0);
   int ticks = 0;
   QTimer ticker;
   ticker.setInterval(10);
@@ -58,14 +58,14 @@ TEST_F(ListLoadingTest, LargeFileLoadsWhileTheEventLoopTurnsAndProgressAdvances)
   std::vector<qint64> bytes;
   qint64 total = 0;
   bool barShown = false;
-  QObject::connect(&view, &CKestravaView::loadProgress, [&](qint64 read, qint64 size, qint64) {
+  QObject::connect(&view.doc(), &CKestravaDoc::loadProgress, [&](qint64 read, qint64 size, qint64) {
     bytes.push_back(read);
     total = size;
     barShown = barShown || frame->loadProgressBar()->isVisible();
   });
   const std::string path = bigFile();
   ticker.start();
-  view.loadGpx(path);
+  loadAndWait(view, path);
   ticker.stop();
 
   EXPECT_EQ(view.rowCount(), 20000);
@@ -76,7 +76,7 @@ TEST_F(ListLoadingTest, LargeFileLoadsWhileTheEventLoopTurnsAndProgressAdvances)
   EXPECT_EQ(total, static_cast<qint64>(std::filesystem::file_size(path)));
   EXPECT_TRUE(barShown);
   EXPECT_FALSE(frame->loadProgressBar()->isVisible());
-  EXPECT_FALSE(view.loadRunning());
+  EXPECT_FALSE(view.doc().loadRunning());
 }
 
 // While a file loads the status bar names it, not the empty list's "0 of 0
@@ -100,7 +100,7 @@ TEST_F(ListLoadingTest, TheStatusBarNamesTheFileWhileItLoads) {
 TEST_F(ListLoadingTest, BackgroundLoadListsWhatALoadOnTheCallingThreadLists) {
   CKestravaView& view = openThree();
   const std::string path = bigFile();
-  view.loadGpx(path);
+  loadAndWait(view, path);
 
   RecordingPlatform recorder;
   CacheListSession::Options options;
@@ -113,7 +113,7 @@ TEST_F(ListLoadingTest, BackgroundLoadListsWhatALoadOnTheCallingThreadLists) {
     for (int section = 0; section < view.columnCount(); ++section) {
       const ListCell& cell = cells[static_cast<size_t>(section)];
       if (cell.image >= 0)
-        EXPECT_EQ(view.cellData(row, section, CKestravaView::kImageRole).toInt(), cell.image);
+        EXPECT_EQ(view.cellData(row, section, CCacheTableModel::kImageRole).toInt(), cell.image);
       else
         EXPECT_EQ(view.cellText(row, section), toQString(cell.text)) << row << " " << section;
     }
@@ -126,9 +126,9 @@ TEST_F(ListLoadingTest, CommandsThatReachTheDatabaseAreDisabledWhileALoadRuns) {
   loadWhile(view, writeGpx(threeCaches(), "again.gpx"), [&] {
     filters = frame->commandAction(kCmdFilters)->isEnabled();
     load = frame->commandAction(kCmdLoadGpxFile)->isEnabled();
-    performance = view.isCommandEnabled(kCmdPerformance);
+    performance = frame->commands().isEnabled(kCmdPerformance);
     exit = frame->commandAction(kCmdExit)->isEnabled();
-    help = view.isCommandEnabled(kCmdHelp);
+    help = frame->commands().isEnabled(kCmdHelp);
   });
   EXPECT_FALSE(filters);
   EXPECT_FALSE(load);
@@ -140,7 +140,7 @@ TEST_F(ListLoadingTest, CommandsThatReachTheDatabaseAreDisabledWhileALoadRuns) {
 
 TEST_F(ListLoadingTest, TapsOpenNothingWhileALoadRuns) {
   CKestravaView& view = openThree();
-  view.setSingleTapOpens(true);
+  view.doc().setSingleTapOpens(true);
   loadWhile(view, writeGpx(threeCaches(), "again.gpx"), [&] {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 0));
     rightClick(view, rowPoint(view, 0));
@@ -162,15 +162,14 @@ TEST_F(ListLoadingTest, CancelLeavesListDatabaseAndFilesAsTheyWere) {
   EXPECT_EQ(column(view, 1), codes);
   EXPECT_EQ(&view.session().database(), database);
   EXPECT_EQ(view.session().database().caches.size(), 3u);
-  EXPECT_EQ(CKestravaApp::instance() ? CKestravaApp::instance()->database : database, database);
   EXPECT_EQ(view.session().gpxPath, path);
   EXPECT_EQ(readFileBytes(CacheListSession::defaultGpxFilePath()), defaultFile);
   EXPECT_FALSE(view.session().settingsDirty);
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_FALSE(view.loadRunning());
+  EXPECT_FALSE(view.doc().loadRunning());
   EXPECT_TRUE(frame->commandAction(kCmdFilters)->isEnabled());
   // The list still answers: the next load goes through.
-  view.loadGpx(big);
+  loadAndWait(view, big);
   EXPECT_EQ(view.rowCount(), 20000);
 }
 
@@ -191,7 +190,7 @@ TEST_F(ListLoadingTest, DeleteAndRedrawTellTheViewOnlyTheirRow) {
   QSignalSpy removed(&table, &QAbstractItemModel::rowsRemoved);
   QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
 
-  view.redrawRow(2);
+  view.tableModel().cacheChanged(2);
   ASSERT_EQ(changed.size(), 1);
   EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
   EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
@@ -222,7 +221,7 @@ TEST_F(ListLoadingTest, SortingAndFilteringKeepTheSelectedCache) {
   EXPECT_EQ(resets.size(), 0) << "a sort moves rows, it does not rebuild them";
 
   view.session().cacheListsFilter()->Ignore(*view.session().database().caches[0]);  // GCB
-  view.refresh(false);
+  view.doc().refresh(false);
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC"}));
   EXPECT_EQ(selectedCode(), "GCC");
   EXPECT_EQ(view.selectedCache()->code, u"GCC");
@@ -231,7 +230,7 @@ TEST_F(ListLoadingTest, SortingAndFilteringKeepTheSelectedCache) {
 TEST_F(ListLoadingTest, FailedLoadShowsItsMessageAndKeepsTheList) {
   CKestravaView& view = openThree();
   CacheDatabase* database = &view.session().database();
-  view.loadGpx(folder.documents() + "/missing.gpx");
+  loadAndWait(view, folder.documents() + "/missing.gpx");
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].title, u"GPX File Loading Failure");
   EXPECT_EQ(platform.messages[0].text, u"Cannot open " + fromUtf8(folder.documents()) + u"/missing.gpx for reading\n");
@@ -249,7 +248,7 @@ TEST_F(ListLoadingTest, DistanceHeaderNamesTheUnit) {
   } cases[] = {{kKilometreDivisor, "Dist. (km)"}, {kNauticalMileDivisor, "Dist. (nm)"}, {kStatuteMileDivisor, "Dist. (mi)"}};
   for (const Case& c : cases) {
     view.session().centre.setUnitDivisor(c.divisor);
-    view.refresh(true);
+    view.doc().refresh(true);
     EXPECT_EQ(view.headerText(distance), c.caption);
     EXPECT_EQ(view.session().columns[kDistanceColumn].header, u"Dist.");
   }
@@ -272,9 +271,9 @@ TEST_F(ListLoadingTest, DesktopClickSelectsAndDoubleClickOpens) {
 TEST_F(ListLoadingTest, TouchScreenTapsAreKeptBesideTheSettingsFile) {
   CKestravaView& view = openThree();
   // The first start chose for the machine (no touch screen here) and wrote it down.
-  QSettings desktop(CKestravaView::desktopSettingsPath(), QSettings::IniFormat);
+  QSettings desktop(CKestravaDoc::desktopSettingsPath(), QSettings::IniFormat);
   EXPECT_EQ(desktop.value("list/singleTapOpens").toBool(), false);
-  view.setSingleTapOpens(true);
+  view.doc().setSingleTapOpens(true);
   desktop.sync();
   EXPECT_EQ(desktop.value("list/singleTapOpens").toBool(), true);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 0));

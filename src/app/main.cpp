@@ -15,7 +15,7 @@
 #include "app/command_line.h"
 #include "app/kestrava_app.h"
 #include "app/settings/about_dlg.h"
-#include "app/kestrava_view.h"
+#include "app/kestrava_doc.h"
 #include "app/main_frame.h"
 #include "persist/path.h"
 #include "platform/qt_platform.h"
@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
   watchTerminationSignals(app, &application);
   // The session's end and any other way out of the event loop save as "Exit".
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [&app] {
-    if (CMainFrame* frame = app.mainFrame()) frame->view()->session().saveSettings();
+    if (CMainFrame* frame = app.mainFrame()) frame->doc().session().saveSettings();
   });
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [&app] {
-    if (CMainFrame* frame = app.mainFrame()) frame->view()->shutdown();
+    if (CMainFrame* frame = app.mainFrame()) frame->doc().shutdown();
   });
   app.InitInstance(line.gpxFile);
-  // A window closed while the start-up load ran has already saved; the event
-  // loop would wait for nothing.
+  // A window closed while the start-up file dialog was open has already
+  // saved; the event loop would wait for nothing.
   const int status = app.mainFrame()->isVisible() ? application.exec() : 0;
   // The settings were saved when the window closed. What is left (the
   // caches, the list, the window) is freed only because the process ends:

@@ -13,14 +13,23 @@
 #include <set>
 #include <utility>
 
+#include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/desktop_settings.h"
+#include "app/export/export_commands.h"
+#include "app/fieldnotes/field_note_commands.h"
+#include "app/filters/filter_config_commands.h"
 #include "app/frame_status.h"
+#include "app/geo/center_commands.h"
 #include "app/gps/gps_follower.h"
 #include "app/image_strips.h"
+#include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
-#include "cachelist/list_column.h"
 #include "app/load_progress_bar.h"
+#include "app/pages/page_commands.h"
+#include "app/personal/my_caches_commands.h"
+#include "app/settings/settings_commands.h"
+#include "cachelist/list_column.h"
 #include "platform/qt_platform.h"
 
 namespace {
@@ -61,44 +70,78 @@ QSize CMainFrame::preferredSize() {
   return QSize(columns + extras, 600);
 }
 
-CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform) {
+CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent)
+    : QMainWindow(parent),
+      platform_(platform),
+      doc_(std::make_unique<CKestravaDoc>(platform)),
+      commands_(new CCommandRegistry(this)),
+      gps_(new CGpsFollower(*doc_, this)) {
   setWindowTitle("Kestrava");
-  view_ = new CKestravaView(platform, this);
+  view_ = new CKestravaView(*doc_, *commands_, this);
+  doc_->setDialogParent(view_);
   setCentralWidget(view_);
+  installCommands();
   createCommandBar();
   addShortcuts();
-  status_ = new CFrameStatus(*this, *view_);
+  status_ = new CFrameStatus(*this, *doc_);
   restoreWindowGeometry(*this, preferredSize());
   platform.setMainWindow(this);
-  connect(view_, &CKestravaView::commandStateChanged, this, &CMainFrame::updateCommandUi);
-  connect(view_, &CKestravaView::exitRequested, this, &CMainFrame::close);
+  connect(commands_, &CCommandRegistry::stateChanged, this, &CMainFrame::updateCommandUi);
+  connect(commands_, &CCommandRegistry::stateChanged, status_, &CFrameStatus::update);
+  connect(doc_.get(), &CKestravaDoc::stateChanged, this, &CMainFrame::updateCommandUi);
+  // A centre the user chose ends following: the receiver would otherwise
+  // take it away at its next move.
+  connect(doc_.get(), &CKestravaDoc::centreChosen, gps_, [this] { gps_->setFollowing(false); });
   // A load's progress, with its Cancel button, appears in the status bar.
   loadProgress_ = new CLoadProgressBar(this);
   loadProgress_->hide();
   statusBar()->addPermanentWidget(loadProgress_, 1);
-  connect(view_, &CKestravaView::loadProgress, loadProgress_, &CLoadProgressBar::showProgress);
-  connect(view_, &CKestravaView::loadRunningChanged, loadProgress_, [this](bool running) {
+  connect(doc_.get(), &CKestravaDoc::loadProgress, loadProgress_, &CLoadProgressBar::showProgress);
+  connect(doc_.get(), &CKestravaDoc::loadRunningChanged, loadProgress_, [this](bool running) {
     if (!running) loadProgress_->hide();
   });
-  connect(loadProgress_, &CLoadProgressBar::cancelRequested, view_, &CKestravaView::cancelLoad);
+  connect(loadProgress_, &CLoadProgressBar::cancelRequested, doc_.get(), &CKestravaDoc::cancelLoad);
   showGpsState();
   updateCommandUi();
 }
 
 CMainFrame::~CMainFrame() {
-  // The list's rows go with the view, after this; the status bar must not
-  // read them on the way out.
+  // The status bar, the views and the follower read the document: they go
+  // first, then the run ends (if the window never closed).
   delete status_;
   status_ = nullptr;
+  delete view_;
+  view_ = nullptr;
+  doc_->setDialogParent(nullptr);
+  delete gps_;
+  gps_ = nullptr;
+  doc_->shutdown();
   if (platform_.mainWindow() == this) platform_.setMainWindow(nullptr);
 }
 
+void CMainFrame::installCommands() {
+  // A load reads the notes, lists, filters and centre on its thread, and its
+  // database is not the list's yet: only what reaches none of them runs.
+  commands_->setGate([this](int id) {
+    return !doc_->loadRunning() || id == kCmdExit || id == kCmdAbout || id == kCmdHelp;
+  });
+  CKestravaDoc& doc = *doc_;
+  commands_->add(kCmdLoadGpxFile, [&doc] { doc.chooseAndLoadGpx(); });
+  commands_->add(kCmdExit, [this] { close(); });
+  commands_->add(kCmdDismissMenu, [] {});
+  installPageCommands(*commands_, doc);
+  installExportCommands(*commands_, doc);
+  installSettingsCommands(*commands_, doc, gps_);
+  installFilterConfigCommands(*commands_, doc);
+  installCenterCommands(*commands_, doc, gps_);
+  installGpsCommands(*commands_, *gps_);
+  installFieldNoteCommands(*commands_, doc);
+  installMyCachesCommands(*commands_, doc);
+}
+
 QAction* CMainFrame::addCommand(QWidget* menu, int id) {
-  auto* action = new QAction(toQString(commandCaption(id)), menu);
-  action->setData(id);
+  QAction* action = commands_->action(id);
   menu->addAction(action);
-  connect(action, &QAction::triggered, this, [this, id] { view_->onCommand(id); });
-  actions_[id] = action;
   return action;
 }
 
@@ -186,14 +229,10 @@ void CMainFrame::addShortcuts() {
   if (QAction* search = commandAction(kCmdSearch)) addAction(search);
 }
 
-QAction* CMainFrame::commandAction(int id) const {
-  auto found = actions_.find(id);
-  return found == actions_.end() ? nullptr : found->second;
-}
+QAction* CMainFrame::commandAction(int id) const { return commands_->findAction(id); }
 
 void CMainFrame::showGpsState() {
-  CGpsFollower* gps = CGpsFollower::of(*view_);
-  if (!gps) return;
+  CGpsFollower* gps = gps_;
   if (!gpsStatus_) {
     gpsStatus_ = new QLabel(this);
     gpsStatus_->setObjectName("gpsStatus");
@@ -205,12 +244,10 @@ void CMainFrame::showGpsState() {
   if (QAction* action = commandAction(kCmdGps)) action->setChecked(gps->following());
 }
 
-void CMainFrame::updateCommandUi() {
-  for (auto& [id, action] : actions_) action->setEnabled(view_->isCommandEnabled(id));
-}
+void CMainFrame::updateCommandUi() { commands_->updateActions(); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   saveWindowGeometry(*this);
-  view_->shutdown();
+  doc_->shutdown();
   event->accept();
 }

@@ -1,16 +1,20 @@
 // The main window: the cache list view with the menu bar ("File", "List",
-// "Tools") and the toolbar ("Active Filters", search) over it. Every menu
-// and toolbar command goes to the view; closing the window ends the run the
-// way "Exit" does. The window opens wide enough for the list's default
+// "Tools") and the toolbar ("Active Filters", search) over it. It owns the
+// document the views show, the command registry every menu, button, key and
+// context menu runs through (each room installs its commands there) and the
+// GPS follower; closing the window ends the run the way "Exit" does. The window opens wide enough for the list's default
 // columns and keeps its size and place between runs; a status bar says what
 // the list shows; the menus answer the keyboard (mnemonics, Ctrl+O, Ctrl+Q,
 // Ctrl+F, F1).
 #pragma once
 
 #include <QMainWindow>
-#include <map>
+#include <memory>
 
+class CCommandRegistry;
 class CFrameStatus;
+class CGpsFollower;
+class CKestravaDoc;
 class CKestravaView;
 class CLoadProgressBar;
 class QAction;
@@ -30,12 +34,15 @@ class CMainFrame : public QMainWindow {
   ~CMainFrame() override;
 
   CKestravaView* view() const { return view_; }
+  CKestravaDoc& doc() const { return *doc_; }
+  CCommandRegistry& commands() const { return *commands_; }
+  CGpsFollower& gps() const { return *gps_; }
   // The menu or toolbar action of a command id, or null.
   QAction* commandAction(int id) const;
   QToolBar* commandBar() const { return toolbar_; }
   CFrameStatus* status() const { return status_; }
   CLoadProgressBar* loadProgressBar() const { return loadProgress_; }
-  // Enables each command's action as the view allows it now.
+  // Enables each command's action as the registry allows it now.
   void updateCommandUi();
   // The GPS button's state and the status bar's GPS area (shown while
   // following) from the follower.
@@ -46,15 +53,18 @@ class CMainFrame : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void installCommands();
   void createCommandBar();
   QAction* addCommand(QWidget* menu, int id);
   void addShortcuts();
 
   QtPlatform& platform_;
+  std::unique_ptr<CKestravaDoc> doc_;
+  CCommandRegistry* commands_;
+  CGpsFollower* gps_;
   CKestravaView* view_;
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;
   CLoadProgressBar* loadProgress_ = nullptr;
   QLabel* gpsStatus_ = nullptr;
-  std::map<int, QAction*> actions_;
 };

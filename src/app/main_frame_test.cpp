@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/desktop_settings.h"
 #include "app/filters/filter_bearing_distance_dlg.h"
+#include "app/filters/filter_config_commands.h"
 #include "app/frame_status.h"
 #include "app/kestrava_app.h"
 #include "filters/cache_filter.h"
@@ -230,7 +231,7 @@ TEST_F(WindowTest, StatusBarSaysWhatTheListShows) {
 
   view.session().filters().FindById(kCacheListsFilterId)->SetEnabled(false);
   view.session().centre.setUnitDivisor(kKilometreDivisor);
-  view.refresh(true);
+  view.doc().refresh(true);
   EXPECT_EQ(status.cachesLabel()->text(), "4 of 4 caches");
   EXPECT_EQ(status.filtersLabel()->text(), "No filters");
   EXPECT_EQ(status.unitLabel()->text(), "Kilometers");
@@ -239,11 +240,12 @@ TEST_F(WindowTest, StatusBarSaysWhatTheListShows) {
 class StartTest : public WindowTest {
  protected:
   ~StartTest() override {
-    if (app && app->mainFrame()) app->mainFrame()->view()->shutdown();
+    if (app && app->mainFrame()) app->mainFrame()->doc().shutdown();
   }
   CKestravaView& start() {
     app = std::make_unique<CKestravaApp>(platform);
     app->InitInstance();
+    waitForLoad(app->mainFrame()->doc());
     return *app->mainFrame()->view();
   }
   std::unique_ptr<CKestravaApp> app;
@@ -256,8 +258,6 @@ TEST_F(StartTest, FirstStartAsksForAGpxFileAndMeasuresInMiles) {
   EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx");
   EXPECT_EQ(view.rowCount(), 0);
   EXPECT_EQ(view.session().centre.unitDivisor(), kStatuteMileDivisor);
-  EXPECT_EQ(CKestravaApp::instance()->database, &view.session().database());
-  EXPECT_EQ(CKestravaApp::instance()->filterManager, &view.session().filters());
 }
 
 TEST_F(StartTest, AutoReloadFileOpensItsFileWithoutAsking) {
@@ -289,6 +289,7 @@ TEST_F(StartTest, AFileOnTheCommandLineIsOpenedInsteadOfTheLastOneAndReopenedNex
   std::string given = writeGpx({{"GCZ", "Zulu", "Zed", 0.1, 0.1, 9, false}}, "given.gpx");
   app = std::make_unique<CKestravaApp>(platform);
   app->InitInstance(given);
+  waitForLoad(app->mainFrame()->doc());
   CKestravaView& view = *app->mainFrame()->view();
   EXPECT_TRUE(platform.fileDialogs.empty());
   EXPECT_EQ(view.rowCount(), 1);
@@ -369,6 +370,8 @@ TEST_F(WindowTest, TheDistanceBoxOfBearingAndDistanceNamesTheUnit) {
     d.close();
   });
   CacheFilter& filter = *view.session().filters().FindById(kBearingDistanceFilterId);
-  view.filterConfigs()[kBearingDistanceFilterId](platform, filter, view.session().database(), &view);
+  FilterConfigTable configs;
+  addFilterConfigDialogs(configs, view.doc());
+  configs[kBearingDistanceFilterId](platform, filter, view.session().database(), &view);
   EXPECT_EQ(unit, "km");
 }

@@ -7,6 +7,7 @@
 // second row is tapped, the command runs, and the first dialog it opens is
 // drawn instead of the window.
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -16,6 +17,8 @@
 
 #include "app/cache_table_model.h"
 #include "app/kestrava_app.h"
+#include "app/command_registry.h"
+#include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
 #include "persist/path.h"
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
   ScriptedQtPlatform platform;
   CKestravaApp app(platform);
   app.InitInstance();
+  CKestravaDoc& doc = app.mainFrame()->doc();
+  while (doc.loadRunning()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   // The size a first start opens at (every default column), or the one asked
   // for; never maximised to the offscreen screen.
   QStringList extent = size.split('x');
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
     }
     double count = static_cast<double>(session.database().count());
     session.centre.set(latitude / count, longitude / count);
-    view->refresh(true);
+    doc.refresh(true);
   }
   if (view->rowCount() > 1)
     view->selectionModel()->select(view->tableModel().index(1, 0),
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
       saved = dialog.grab().save(output);
       dialog.reject();
     });
-    view->onCommand(command);
+    app.mainFrame()->commands().run(command);
   } else {
     saved = app.mainFrame()->grab().save(output);
   }

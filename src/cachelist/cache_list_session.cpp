@@ -117,8 +117,10 @@ void CacheListSession::saveSettingsIfDirty() {
 void CacheListSession::shutdown() {
   saveSettings();
   std::error_code error;
-  if (!cachePagePath.empty()) fs::remove(cachePagePath, error);
-  if (!reportPagePath.empty()) fs::remove(reportPagePath, error);
+  for (std::string* page : {&cachePagePath, &reportPagePath}) {
+    if (!page->empty()) fs::remove(*page, error);
+    page->clear();
+  }
 }
 
 // ---------------------------------------------------------------- loading
@@ -421,11 +423,16 @@ bool CacheListSession::sortByColumnHeader(const std::u16string& header) {
 }
 
 void CacheListSession::refresh(bool updateDistancesToo) {
+  refreshRows(updateDistancesToo);
+  reportEmptyList();
+}
+
+void CacheListSession::refreshRows(bool updateDistancesToo) {
   if (updateDistancesToo) {
     WaitCursor wait(platform_);
     updateDistances(*database_, centre);
   }
-  fillList();
+  fillRows();
   sortByDistance();
 }
 

@@ -99,7 +99,7 @@ class CacheListSession {
   // Saves when settingsDirty is set (the 30-second timer's job).
   void saveSettingsIfDirty();
   // The end of a run: saves the settings unconditionally and deletes the
-  // last generated cache page and report.
+  // last generated cache page and report (and forgets their paths).
   void shutdown();
 
   // --- GPX loading and the list ---
@@ -171,6 +171,9 @@ class CacheListSession {
   void sort();
   // updateDistances when asked, then fillList and sortByDistance.
   void refresh(bool updateDistancesToo);
+  // refresh without its message: the rows alone, for a caller that tells
+  // its views about the new rows before a message box can show them.
+  void refreshRows(bool updateDistancesToo);
   void markDirty() { settingsDirty = true; }
 
   const std::vector<ListRow>& rows() const { return rows_; }

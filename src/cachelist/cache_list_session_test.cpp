@@ -284,7 +284,35 @@ TEST_F(CacheListSessionTest, EmptyFileAndFullyFilteredFileSayWhyTheListIsEmpty) 
     EXPECT_EQ(platform.messages[0].text, u"No Cache Matches Your Criteria.");
     EXPECT_EQ(platform.messages[0].title, u"No Data");
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
+    // A refresh says it again; its rows alone say nothing.
+    session.refresh(false);
+    EXPECT_EQ(platform.messages.size(), 2u);
+    session.refreshRows(true);
+    EXPECT_EQ(platform.messages.size(), 2u);
+    ratings->SetEnabled(false);
+    session.refreshRows(false);
+    EXPECT_THAT(rowCodes(session), ElementsAre(u"GC1003", u"GC1001", u"GC1004", u"GC1002"));
+    EXPECT_EQ(platform.messages.size(), 2u);
   }
+}
+
+TEST_F(CacheListSessionTest, ShutdownSavesAndDeletesTheGeneratedPagesOnce) {
+  CacheListSession session(platform);
+  session.userAlias = u"Closing";
+  std::filesystem::create_directories(folder.file("/Docs"));
+  session.cachePagePath = folder.file("/Docs/page.html");
+  session.reportPagePath = folder.file("/Docs/report.html");
+  writeFileBytes(session.cachePagePath, "page");
+  writeFileBytes(session.reportPagePath, "report");
+  const std::string page = session.cachePagePath;
+  session.shutdown();
+  EXPECT_FALSE(std::filesystem::exists(page));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("/Docs/report.html")));
+  EXPECT_TRUE(session.cachePagePath.empty());
+  EXPECT_TRUE(session.reportPagePath.empty());
+  CacheListSession reread(platform);
+  reread.loadSettings();
+  EXPECT_EQ(reread.userAlias, u"Closing");
 }
 
 TEST_F(CacheListSessionTest, FoundImageTakesTheFirstRuleThatApplies) {

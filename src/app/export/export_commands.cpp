@@ -2,7 +2,9 @@
 
 #include "app/commands.h"
 #include "app/export/export_location_dlg.h"
-#include "app/kestrava_view.h"
+#include "app/command_context.h"
+#include "app/command_registry.h"
+#include "cachelist/cache_list_session.h"
 #include "export/export_location_list.h"
 #include "platform/qt_platform.h"
 
@@ -16,76 +18,76 @@ void tell(Platform& platform, const ExportResult& result) {
 
 }  // namespace
 
-void runWaypointExportCommand(CKestravaView& view, ExportKind kind) {
-  CacheListSession& session = view.session();
+void runWaypointExportCommand(CommandContext& context, ExportKind kind) {
+  CacheListSession& session = context.session();
   ExportResult result;
   {
-    WaitCursor wait(view.platform());
+    WaitCursor wait(context.platform());
     result = exportWaypoints(kind, session.database(), session.exportLocations(),
                              session.exportOptions.withAdditionalWaypoints);
   }
-  tell(view.platform(), result);
+  tell(context.platform(), result);
 }
 
-void runGsakExportCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
+void runGsakExportCommand(CommandContext& context) {
+  CacheListSession& session = context.session();
   ExportResult result;
   {
-    WaitCursor wait(view.platform());
+    WaitCursor wait(context.platform());
     result = exportGsakNotes(session.fieldNotes(), session.exportLocations());
   }
-  tell(view.platform(), result);
+  tell(context.platform(), result);
 }
 
-void runGpxExportCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
+void runGpxExportCommand(CommandContext& context) {
+  CacheListSession& session = context.session();
   GpxExportOptions options;
   options.withFieldNotes = session.exportOptions.gpxWithFieldNotes;
   options.withWaypoints = session.exportOptions.withAdditionalWaypoints;
   options.finder = session.userAlias;
   ExportResult result;
   {
-    WaitCursor wait(view.platform());
+    WaitCursor wait(context.platform());
     result = exportGpx(session.listedCaches(), session.database(), session.exportLocations(), options);
   }
-  tell(view.platform(), result);
+  tell(context.platform(), result);
 }
 
-void runFieldNotesFileExportCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
-  const DialogResult choice = view.platform().messageBox(
+void runFieldNotesFileExportCommand(CommandContext& context) {
+  CacheListSession& session = context.session();
+  const DialogResult choice = context.platform().messageBox(
       u"Write only the field notes not yet exported?\n\nYes: only notes not yet exported\nNo: all notes",
       u"Field Notes File", MessageIcon::Question, MessageButtons::YesNoCancel);
   if (choice == DialogResult::Cancel) return;
   ExportResult result;
   {
-    WaitCursor wait(view.platform());
+    WaitCursor wait(context.platform());
     result = exportFieldNotesFile(session.fieldNotes(), session.exportLocations(), choice == DialogResult::Yes,
                                   session.exportedFieldNotesPath());
   }
-  tell(view.platform(), result);
+  tell(context.platform(), result);
 }
 
-void runExportLocationsCommand(CKestravaView& view) {
+void runExportLocationsCommand(CommandContext& context) {
   {
-    CExportLocationDlg dialog(view.platform(), view.session().exportLocations(), &view);
-    dialog.withAdditionalWaypoints = view.session().exportOptions.withAdditionalWaypoints;
+    CExportLocationDlg dialog(context.platform(), context.session().exportLocations(), context.dialogParent());
+    dialog.withAdditionalWaypoints = context.session().exportOptions.withAdditionalWaypoints;
     dialog.DoModal();
-    view.session().exportOptions.withAdditionalWaypoints = dialog.withAdditionalWaypoints;
+    context.session().exportOptions.withAdditionalWaypoints = dialog.withAdditionalWaypoints;
   }
   // The dialog changes paths as it goes, so any way out may have changed one.
-  view.markDirty();
+  context.markChanged();
 }
 
-void installExportCommands(CKestravaView& view) {
+void installExportCommands(CCommandRegistry& registry, CommandContext& context) {
   const std::pair<int, ExportKind> kWaypointExports[] = {{kCmdExportMagellan, ExportKind::Magellan},
                                                          {kCmdExportLoc, ExportKind::Loc},
                                                          {kCmdExportOstia, ExportKind::Ostia},
                                                          {kCmdExportPushPins, ExportKind::PushPin}};
   for (const auto& [id, kind] : kWaypointExports)
-    view.setCommandHandler(id, [&view, kind] { runWaypointExportCommand(view, kind); });
-  view.setCommandHandler(kCmdExportGsak, [&view] { runGsakExportCommand(view); });
-  view.setCommandHandler(kCmdExportGpx, [&view] { runGpxExportCommand(view); });
-  view.setCommandHandler(kCmdExportFieldNotesFile, [&view] { runFieldNotesFileExportCommand(view); });
-  view.setCommandHandler(kCmdExportLocations, [&view] { runExportLocationsCommand(view); });
+    registry.add(id, [&context, kind] { runWaypointExportCommand(context, kind); });
+  registry.add(kCmdExportGsak, [&context] { runGsakExportCommand(context); });
+  registry.add(kCmdExportGpx, [&context] { runGpxExportCommand(context); });
+  registry.add(kCmdExportFieldNotesFile, [&context] { runFieldNotesFileExportCommand(context); });
+  registry.add(kCmdExportLocations, [&context] { runExportLocationsCommand(context); });
 }

@@ -6,16 +6,17 @@
 
 #include "export/export_run.h"
 
-class CKestravaView;
+class CCommandRegistry;
+class CommandContext;
 
-void installExportCommands(CKestravaView& view);
+void installExportCommands(CCommandRegistry& registry, CommandContext& context);
 
 // The commands themselves, as the installed handlers run them.
-void runWaypointExportCommand(CKestravaView& view, ExportKind kind);
-void runGsakExportCommand(CKestravaView& view);
+void runWaypointExportCommand(CommandContext& context, ExportKind kind);
+void runGsakExportCommand(CommandContext& context);
 // The listed caches in list order, with field notes as the App Config says.
-void runGpxExportCommand(CKestravaView& view);
+void runGpxExportCommand(CommandContext& context);
 // Asks first whether only the notes not yet exported go out (Yes), all of
 // them (No), or none (Cancel).
-void runFieldNotesFileExportCommand(CKestravaView& view);
-void runExportLocationsCommand(CKestravaView& view);
+void runFieldNotesFileExportCommand(CommandContext& context);
+void runExportLocationsCommand(CommandContext& context);

@@ -23,13 +23,14 @@ QStringList namesOf(const QListWidget& list) {
   return names;
 }
 
-class ExportCommandTest : public WindowTest {
+class ExportCommandTest : public RoomTest {
  protected:
-  std::string pathOf(CKestravaView& view, const char16_t* name) {
-    return toUtf8(view.session().exportLocations().GetPath(name));
+  ExportCommandTest() { installExportCommands(registry, context); }
+  std::string pathOf(CommandContext& context, const char16_t* name) {
+    return toUtf8(context.session().exportLocations().GetPath(name));
   }
-  void setPath(CKestravaView& view, const char16_t* name, const std::string& path) {
-    view.session().exportLocations().Find(name)->path = fromUtf8(path);
+  void setPath(CommandContext& context, const char16_t* name, const std::string& path) {
+    context.session().exportLocations().Find(name)->path = fromUtf8(path);
   }
   std::string missingFolder() const { return folder.documents() + "/no such folder"; }
 };
@@ -50,7 +51,7 @@ const WaypointExportCase kWaypointExports[] = {
 }  // namespace
 
 TEST_F(ExportCommandTest, ExportLocationsListsTheNamesAlphabeticallyWithTheFirstSelected) {
-  CKestravaView& view = openThree();
+  openThree();
   QStringList names;
   QString firstPath;
   QString ostiaPath;
@@ -64,21 +65,21 @@ TEST_F(ExportCommandTest, ExportLocationsListsTheNamesAlphabeticallyWithTheFirst
     ostiaPath = dialog.pathBox()->text();
     d.reject();
   });
-  frame->commandAction(kCmdExportLocations)->trigger();
+  run(kCmdExportLocations);
   EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Export Locations"}));
   EXPECT_EQ(names, QStringList({"Field Notes File", "GPX File", "GSAK Notes", "Magellan GPS Wpts",
                                 "MS Street & Trips Push Pins", "Pharos Ostia6 Wpts", "Topographix .LOC Wpts"}));
-  EXPECT_EQ(firstPath.toStdString(), pathOf(view, kFieldNotesFileLocationName));
-  EXPECT_EQ(ostiaPath.toStdString(), pathOf(view, kOstiaLocationName));
+  EXPECT_EQ(firstPath.toStdString(), pathOf(context, kFieldNotesFileLocationName));
+  EXPECT_EQ(ostiaPath.toStdString(), pathOf(context, kOstiaLocationName));
   EXPECT_TRUE(readOnly);
 }
 
 TEST_F(ExportCommandTest, SetLocationChangesThePathTheNextExportWritesTo) {
-  CKestravaView& view = openThree();
-  const std::string oldPath = pathOf(view, kLocLocationName);
+  openThree();
+  const std::string oldPath = pathOf(context, kLocLocationName);
   const std::string chosen = folder.documents() + "/trip.loc";
   platform.fileAnswers.push_back(chosen);
-  view.session().settingsDirty = false;
+  context.session().settingsDirty = false;
   QString shown;
   platform.script([&shown](QDialog& d) {
     CExportLocationDlg& dialog = asLocations(d);
@@ -87,50 +88,50 @@ TEST_F(ExportCommandTest, SetLocationChangesThePathTheNextExportWritesTo) {
     shown = dialog.pathBox()->text();
     d.reject();
   });
-  frame->commandAction(kCmdExportLocations)->trigger();
+  run(kCmdExportLocations);
   ASSERT_EQ(platform.fileDialogs.size(), 1u);
   EXPECT_EQ(platform.fileDialogs[0].initialPath, oldPath);
   EXPECT_EQ(shown.toStdString(), chosen);
-  EXPECT_EQ(pathOf(view, kLocLocationName), chosen);
-  EXPECT_TRUE(view.session().settingsDirty);
+  EXPECT_EQ(pathOf(context, kLocLocationName), chosen);
+  EXPECT_TRUE(context.session().settingsDirty);
 
-  frame->commandAction(kCmdExportLoc)->trigger();
+  run(kCmdExportLoc);
   EXPECT_TRUE(std::filesystem::exists(chosen));
   EXPECT_FALSE(std::filesystem::exists(oldPath));
 }
 
 TEST_F(ExportCommandTest, SetLocationCancelledKeepsThePathButStillMarksDirty) {
-  CKestravaView& view = openThree();
-  const std::string oldPath = pathOf(view, kGsakLocationName);
-  view.session().settingsDirty = false;
+  openThree();
+  const std::string oldPath = pathOf(context, kGsakLocationName);
+  context.session().settingsDirty = false;
   platform.script([](QDialog& d) {
     asLocations(d).setLocationButton()->click();
     d.accept();
   });
-  frame->commandAction(kCmdExportLocations)->trigger();
+  run(kCmdExportLocations);
   EXPECT_EQ(platform.fileDialogs.size(), 1u);
-  EXPECT_EQ(pathOf(view, kGsakLocationName), oldPath);
-  EXPECT_TRUE(view.session().settingsDirty);
+  EXPECT_EQ(pathOf(context, kGsakLocationName), oldPath);
+  EXPECT_TRUE(context.session().settingsDirty);
 }
 
 TEST_F(ExportCommandTest, SetLocationWithNothingSelectedAsksForNothing) {
-  CKestravaView& view = openThree();
-  view.session().exportLocations().locations.clear();
+  openThree();
+  context.session().exportLocations().locations.clear();
   platform.script([](QDialog& d) {
     asLocations(d).setLocationButton()->click();
     d.reject();
   });
-  frame->commandAction(kCmdExportLocations)->trigger();
+  run(kCmdExportLocations);
   EXPECT_TRUE(platform.fileDialogs.empty());
 }
 
 TEST_F(ExportCommandTest, EachWaypointExportWritesItsFileAndSaysHowManyUnderTheWaitCursor) {
-  CKestravaView& view = openThree();
+  openThree();
   for (const WaypointExportCase& exportCase : kWaypointExports) {
     platform.messages.clear();
-    const std::string path = pathOf(view, exportCase.location);
+    const std::string path = pathOf(context, exportCase.location);
     const int waitCursors = platform.waitCursorShown;
-    frame->commandAction(exportCase.command)->trigger();
+    run(exportCase.command);
     EXPECT_GT(readFileBytes(path).size(), 0u) << path;
     EXPECT_EQ(platform.waitCursorShown, waitCursors + 1);
     EXPECT_EQ(platform.waitCursorDepth, 0);
@@ -140,16 +141,16 @@ TEST_F(ExportCommandTest, EachWaypointExportWritesItsFileAndSaysHowManyUnderTheW
     EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
   }
-  EXPECT_FALSE(view.session().settingsDirty);
+  EXPECT_FALSE(context.session().settingsDirty);
 }
 
 TEST_F(ExportCommandTest, WaypointExportsTakeOnlyTheListedCaches) {
-  CKestravaView& view = openThree();
-  view.session().cacheListsFilter()->Ignore(*view.session().rows()[0].cache);
-  view.refresh(false);
-  ASSERT_EQ(view.rowCount(), 2);
-  frame->commandAction(kCmdExportLoc)->trigger();
-  const std::string path = pathOf(view, kLocLocationName);
+  openThree();
+  context.session().cacheListsFilter()->Ignore(*context.session().rows()[0].cache);
+  context.refresh(false);
+  ASSERT_EQ(context.rowCount(), 2);
+  run(kCmdExportLoc);
+  const std::string path = pathOf(context, kLocLocationName);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, u"Successfully wrote 2 waypoints to " + fromUtf8(path));
   EXPECT_EQ(readFileBytes(path).find("GCA"), std::string::npos);
@@ -160,10 +161,10 @@ TEST_F(ExportCommandTest, MagellanExportStopsAtTheReceiversLimitAndSaysSo) {
   std::vector<TestCache> caches;
   for (int i = 0; i < 600; ++i)
     caches.push_back({"GC" + std::to_string(1000 + i), "Cache", "Owner", 0.001 * i, 0.0, i + 1});
-  CKestravaView& view = open(writeGpx(caches));
-  ASSERT_EQ(view.rowCount(), 600);
-  frame->commandAction(kCmdExportMagellan)->trigger();
-  const std::string path = pathOf(view, kMagellanLocationName);
+  open(writeGpx(caches));
+  ASSERT_EQ(context.rowCount(), 600);
+  run(kCmdExportMagellan);
+  const std::string path = pathOf(context, kMagellanLocationName);
   ASSERT_EQ(platform.messages.size(), 1u);
   const long limit = MagellanExporter::kWaypointLimit;
   EXPECT_EQ(platform.messages[0].text, u"Successfully wrote " + fromUtf8(std::to_string(limit)) +
@@ -178,12 +179,12 @@ TEST_F(ExportCommandTest, MagellanExportStopsAtTheReceiversLimitAndSaysSo) {
 }
 
 TEST_F(ExportCommandTest, AnUnwritableWaypointPathIsReportedAsAFailure) {
-  CKestravaView& view = openThree();
+  openThree();
   for (const WaypointExportCase& exportCase : kWaypointExports) {
     platform.messages.clear();
     const std::string path = missingFolder() + "/waypoints";
-    setPath(view, exportCase.location, path);
-    frame->commandAction(exportCase.command)->trigger();
+    setPath(context, exportCase.location, path);
+    run(exportCase.command);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].text,
               u"The waypoints could not be exported to " + fromUtf8(path) + u": No such file or directory.");
@@ -195,12 +196,12 @@ TEST_F(ExportCommandTest, AnUnwritableWaypointPathIsReportedAsAFailure) {
 }
 
 TEST_F(ExportCommandTest, GsakExportWritesEveryNoteAndSaysHowMany) {
-  CKestravaView& view = openThree();
-  view.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
-  view.session().fieldNotes().Set(u"GCX", u"not loaded", FieldNote::Note);
-  view.session().settingsDirty = false;
-  frame->commandAction(kCmdExportGsak)->trigger();
-  const std::string path = pathOf(view, kGsakLocationName);
+  openThree();
+  context.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
+  context.session().fieldNotes().Set(u"GCX", u"not loaded", FieldNote::Note);
+  context.session().settingsDirty = false;
+  run(kCmdExportGsak);
+  const std::string path = pathOf(context, kGsakLocationName);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, u"2 notes successfully written to " + fromUtf8(path));
   EXPECT_EQ(platform.messages[0].title, u"GSAK Export Successful");
@@ -208,15 +209,15 @@ TEST_F(ExportCommandTest, GsakExportWritesEveryNoteAndSaysHowMany) {
   const std::string written = readFileBytes(path);
   EXPECT_EQ(written.rfind("GCA\tDate: 2004-03-07<br>Type: Found it.<br>", 0), 0u);
   EXPECT_NE(written.find("\rGCX\tDate: "), std::string::npos);
-  EXPECT_EQ(view.session().fieldNotes().size(), 2u);
-  EXPECT_FALSE(view.session().settingsDirty);
+  EXPECT_EQ(context.session().fieldNotes().size(), 2u);
+  EXPECT_FALSE(context.session().settingsDirty);
 }
 
 TEST_F(ExportCommandTest, GsakExportToAnUnwritablePathFails) {
-  CKestravaView& view = openThree();
-  view.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
-  setPath(view, kGsakLocationName, missingFolder() + "/GsakNotes.txt");
-  frame->commandAction(kCmdExportGsak)->trigger();
+  openThree();
+  context.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
+  setPath(context, kGsakLocationName, missingFolder() + "/GsakNotes.txt");
+  run(kCmdExportGsak);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, u"The notes could not be exported to GSAK.");
   EXPECT_EQ(platform.messages[0].title, u"Export Failed");
@@ -225,13 +226,13 @@ TEST_F(ExportCommandTest, GsakExportToAnUnwritablePathFails) {
 }
 
 TEST_F(ExportCommandTest, GpxExportWritesTheListedCachesWithTheirNotesAsTheAppConfigSays) {
-  CKestravaView& view = openThree();
-  CacheListSession& model = view.session();
+  openThree();
+  CacheListSession& model = context.session();
   ASSERT_FALSE(model.rows().empty());
   Geocache* first = model.rows().front().cache;
   first->fieldNote = model.fieldNotes().Set(first->code, u"signed the log", FieldNote::FoundIt);
-  frame->commandAction(kCmdExportGpx)->trigger();
-  const std::string path = pathOf(view, kGpxLocationName);
+  run(kCmdExportGpx);
+  const std::string path = pathOf(context, kGpxLocationName);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, u"Successfully wrote " + fromUtf8(std::to_string(model.rows().size())) +
                                            u" waypoints to " + fromUtf8(path));
@@ -242,19 +243,19 @@ TEST_F(ExportCommandTest, GpxExportWritesTheListedCachesWithTheirNotesAsTheAppCo
   EXPECT_NE(gpx.find(">signed the log</groundspeak:text>"), std::string::npos);
 
   model.exportOptions.gpxWithFieldNotes = false;
-  frame->commandAction(kCmdExportGpx)->trigger();
+  run(kCmdExportGpx);
   gpx = readFileBytes(path);
   EXPECT_EQ(gpx.find(">signed the log</groundspeak:text>"), std::string::npos);
 }
 
 TEST_F(ExportCommandTest, FieldNotesFileAsksWhetherOnlyNewNotesGoOut) {
-  CKestravaView& view = openThree();
-  view.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
-  const std::string path = pathOf(view, kFieldNotesFileLocationName);
+  openThree();
+  context.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
+  const std::string path = pathOf(context, kFieldNotesFileLocationName);
   // Yes: only notes not yet exported; the second run finds none.
   platform.messageAnswers = {DialogResult::Yes, DialogResult::Ok, DialogResult::Yes, DialogResult::Ok};
-  frame->commandAction(kCmdExportFieldNotesFile)->trigger();
-  frame->commandAction(kCmdExportFieldNotesFile)->trigger();
+  run(kCmdExportFieldNotesFile);
+  run(kCmdExportFieldNotesFile);
   ASSERT_EQ(platform.messages.size(), 4u);
   EXPECT_EQ(platform.messages[0].title, u"Field Notes File");
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNoCancel);
@@ -265,8 +266,8 @@ TEST_F(ExportCommandTest, FieldNotesFileAsksWhetherOnlyNewNotesGoOut) {
   // No: every note; Cancel: nothing is written or said.
   platform.messages.clear();
   platform.messageAnswers = {DialogResult::No, DialogResult::Ok, DialogResult::Cancel};
-  frame->commandAction(kCmdExportFieldNotesFile)->trigger();
-  frame->commandAction(kCmdExportFieldNotesFile)->trigger();
+  run(kCmdExportFieldNotesFile);
+  run(kCmdExportFieldNotesFile);
   ASSERT_EQ(platform.messages.size(), 3u);
   EXPECT_EQ(platform.messages[1].text, u"1 notes successfully written to " + fromUtf8(path));
   EXPECT_EQ(readFileBytes(path).substr(0, 2), "\xFF\xFE");

@@ -2,38 +2,19 @@
 
 #include "app/fieldnotes/cache_details_field_notes.h"
 #include "app/commands.h"
-#include "app/kestrava_view.h"
+#include "app/command_context.h"
+#include "app/command_registry.h"
+#include "cachelist/cache_list_session.h"
 #include "app/personal/my_travel_bugs_dlg.h"
 #include "cachedb/geocache.h"
-#include "filters/cache_lists_filter.h"
 #include "platform/qt_platform.h"
 
-namespace {
-
-// Brings the cache's row up to date after its note or travel bugs changed,
-// and drops it when the attributes filter no longer lets the cache through.
-void updateCacheRow(CKestravaView& view, Geocache& cache) {
-  CacheListSession& session = view.session();
-  const int row = session.rowOf(&cache);
-  if (row >= 0) {
-    session.refreshRow(static_cast<size_t>(row));
-    view.redrawRow(row);
-  }
-  CacheListsFilter* filter = session.cacheListsFilter();
-  if (filter && filter->IsEnabled() && !filter->Matches(cache)) {
-    if (row >= 0) view.deleteRow(row);
-    view.clearSelectedCache();
-  }
-}
-
-}  // namespace
-
-void runFieldNotesCommand(CKestravaView& view) {
-  Geocache* cache = view.selectedCache();
+void runFieldNotesCommand(CommandContext& context) {
+  Geocache* cache = context.selectedCache();
   if (!cache) return;
-  CacheListSession& session = view.session();
+  CacheListSession& session = context.session();
   FieldNoteStore& store = session.fieldNotes();
-  view.disableTaps();
+  context.setTapsAllowed(false);
   bool accepted = false;
   bool exchanged = false;
   FieldNoteAction action = FieldNoteAction::None;
@@ -41,7 +22,7 @@ void runFieldNotesCommand(CKestravaView& view) {
   int32_t type = 0;
   Coordinate position;
   {
-    CCacheDetailsFieldNotes page(view.platform(), &view);
+    CCacheDetailsFieldNotes page(context.platform(), context.dialogParent());
     page.code = cache->code;
     page.exchangeCache = cache;
     page.travelBugs = &session.travelBugs();
@@ -59,27 +40,27 @@ void runFieldNotesCommand(CKestravaView& view) {
   }
   if (accepted && action != FieldNoteAction::None) {
     applyFieldNoteAction(store, *cache, action, text, type, position.latitude, position.longitude);
-    updateCacheRow(view, *cache);
-    view.markDirty();
+    context.cacheChanged(*cache);
+    context.markChanged();
   } else if (exchanged) {
     // Travel bug moves are applied as they are made, so a page closed
     // without a note change may still have changed the cache and the list.
-    updateCacheRow(view, *cache);
-    view.markDirty();
+    context.cacheChanged(*cache);
+    context.markChanged();
   }
-  view.enableTaps();
+  context.setTapsAllowed(true);
 }
 
-void runMyTravelBugsCommand(CKestravaView& view) {
+void runMyTravelBugsCommand(CommandContext& context) {
   {
-    CMyTravelBugsDlg dialog(view.platform(), view.session().travelBugs(), &view);
+    CMyTravelBugsDlg dialog(context.platform(), context.session().travelBugs(), context.dialogParent());
     dialog.DoModal();
   }
   // The dialog edits the list in place, so any way out may have changed it.
-  view.markDirty();
+  context.markChanged();
 }
 
-void installFieldNoteCommands(CKestravaView& view) {
-  view.setCommandHandler(kCmdCacheFieldNotes, [&view] { runFieldNotesCommand(view); });
-  view.setCommandHandler(kCmdMyTravelBugs, [&view] { runMyTravelBugsCommand(view); });
+void installFieldNoteCommands(CCommandRegistry& registry, CommandContext& context) {
+  registry.add(kCmdCacheFieldNotes, [&context] { runFieldNotesCommand(context); });
+  registry.add(kCmdMyTravelBugs, [&context] { runMyTravelBugsCommand(context); });
 }

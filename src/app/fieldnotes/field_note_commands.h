@@ -4,9 +4,10 @@
 // list).
 #pragma once
 
-class CKestravaView;
+class CCommandRegistry;
+class CommandContext;
 
-void installFieldNoteCommands(CKestravaView& view);
+void installFieldNoteCommands(CCommandRegistry& registry, CommandContext& context);
 
-void runFieldNotesCommand(CKestravaView& view);
-void runMyTravelBugsCommand(CKestravaView& view);
+void runFieldNotesCommand(CommandContext& context);
+void runMyTravelBugsCommand(CommandContext& context);

@@ -52,10 +52,10 @@ class FieldNoteCommandTest : public WindowTest {
     QApplication::sendEvent(view.viewport(), &event);
   }
   static int noteImage(CKestravaView& view, int row) {
-    return view.cellData(row, section(view, kNoteColumn), CKestravaView::kImageRole).toInt();
+    return view.cellData(row, section(view, kNoteColumn), CCacheTableModel::kImageRole).toInt();
   }
   static int travelBugImage(CKestravaView& view, int row) {
-    return view.cellData(row, section(view, kTravelBugColumn), CKestravaView::kImageRole).toInt();
+    return view.cellData(row, section(view, kTravelBugColumn), CCacheTableModel::kImageRole).toInt();
   }
   // The cache in a row (by distance: GCA, GCC, GCB).
   static Geocache& cacheAt(CKestravaView& view, int row) { return *view.session().rows()[row].cache; }
@@ -178,7 +178,7 @@ TEST_F(FieldNoteCommandTest, EachSingleChangeIsStored) {
 TEST_F(FieldNoteCommandTest, DeleteNoteAsksAndRemovesTheNote) {
   CKestravaView& view = openThree();
   cacheAt(view, 0).fieldNote = view.session().fieldNotes().Set(u"GCA", u"gone soon", FieldNote::FoundIt);
-  view.refresh(false);
+  view.doc().refresh(false);
   ASSERT_EQ(noteImage(view, 0), kFoundItNoteImage);
   view.session().settingsDirty = false;
   platform.script([](QDialog& d) { asPage(d).deleteNoteButton()->click(); });
@@ -218,7 +218,7 @@ TEST_F(FieldNoteCommandTest, DeletingTheNoteRemovesTheRowWhenOnlyCachesWithNotes
   filter.SetEnabled(true);
   filter.useShowOnly = true;
   filter.showOnlyMode = CacheListsFilter::ShowOnlyWithFieldNotes;
-  view.refresh(false);
+  view.doc().refresh(false);
   ASSERT_EQ(column(view, 1), QStringList({"GCA", "GCC"}));
   platform.script([](QDialog& d) { asPage(d).deleteNoteButton()->click(); });
   fieldNotesOn(view, 0);

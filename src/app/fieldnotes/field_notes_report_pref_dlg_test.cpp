@@ -44,7 +44,7 @@ class ReportCommandTest : public WindowTest {
     notes.Set(u"GCB", u"a note", FieldNote::Note);
     notes.Set(u"GCC", u"needs archiving", FieldNote::Archive);
     notes.Set(u"GCZ", u"elsewhere", FieldNote::Note);
-    view.loadGpx(view.session().gpxPath);
+    loadAndWait(view, view.session().gpxPath);
     view.session().settingsDirty = false;
     return view;
   }
@@ -62,7 +62,7 @@ class ReportCommandTest : public WindowTest {
   int noteImageOf(CKestravaView& view, const QString& code) {
     for (int row = 0; row < view.rowCount(); ++row) {
       if (view.cellText(row, section(view, kWaypointColumn)) == code)
-        return view.cellData(row, section(view, kNoteColumn), CKestravaView::kImageRole).toInt();
+        return view.cellData(row, section(view, kNoteColumn), CCacheTableModel::kImageRole).toInt();
     }
     return -1;
   }

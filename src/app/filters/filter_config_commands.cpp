@@ -1,24 +1,30 @@
 #include "app/filters/filter_config_commands.h"
 
+#include <memory>
+
+#include "app/command_context.h"
+#include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/filters/filter_bearing_distance_dlg.h"
 #include "app/filters/filter_ratings_dlg.h"
 #include "app/filters/filter_strings_dlg.h"
 #include "app/filters/filter_type_container_dlgs.h"
-#include "app/kestrava_view.h"
-#include "app/main_frame.h"
-#include "platform/qt_platform.h"
 #include "app/filters/search_dlg.h"
 #include "cachedb/cache_database.h"
+#include "cachelist/cache_list_session.h"
 #include "cachelist/list_status.h"
 #include "filters/bearing_distance_filter.h"
+#include "filters/cache_lists_filter.h"
 #include "filters/cache_type_filter.h"
 #include "filters/container_filter.h"
 #include "filters/rating_filter.h"
 #include "filters/search_filter.h"
 #include "filters/string_filter.h"
+#include "platform/qt_platform.h"
 
 namespace {
+
+const std::u16string kIgnoreOwnerPrefix = u"Ignore all caches by: ";
 
 // Runs a dialog of type Dialog on the filter, which the table's id says is
 // a Filter.
@@ -41,22 +47,16 @@ FilterConfigHandler stringsDialog(std::vector<std::u16string> CacheDatabase::*va
   };
 }
 
-// The list's distance unit for the distance box: the main window's centre
-// holds it.
-std::u16string currentUnit(QtPlatform& platform) {
-  auto* frame = qobject_cast<CMainFrame*>(platform.mainWindow());
-  if (!frame) return {};
-  return distanceUnitAbbreviation(frame->view()->session().centre.unitDivisor());
-}
-
 }  // namespace
 
-void addFilterConfigDialogs(FilterConfigTable& table) {
+void addFilterConfigDialogs(FilterConfigTable& table, CommandContext& context) {
   table[kCacheTypesFilterId] = dialogOn<CFilterCacheTypesDlg, CacheTypeFilter>();
   table[kContainersFilterId] = dialogOn<CFilterContainersDlg, ContainerFilter>();
-  table[kBearingDistanceFilterId] = [](QtPlatform& platform, CacheFilter& filter, CacheDatabase&, QWidget* parent) {
+  // The distance box names the list's distance unit.
+  table[kBearingDistanceFilterId] = [&context](QtPlatform& platform, CacheFilter& filter, CacheDatabase&,
+                                               QWidget* parent) {
     CFilterBearingDistanceDlg dialog(platform, static_cast<BearingDistanceFilter&>(filter), parent);
-    dialog.unit = currentUnit(platform);
+    dialog.unit = distanceUnitAbbreviation(context.session().centre.unitDivisor());
     dialog.DoModal();
   };
   table[kStatesFilterId] = stringsDialog(&CacheDatabase::states);
@@ -70,17 +70,58 @@ void addFilterConfigDialogs(FilterConfigTable& table) {
   table[kRatingsFilterId] = dialogOn<CFilterRatingsDlg, RatingFilter>();
 }
 
-void runSearchCommand(CKestravaView& view) {
-  auto* filter = dynamic_cast<SearchFilter*>(view.session().filters().FindById(kSearchFilterId));
-  if (!filter) return;
-  CSearchDlg dialog(view.platform(), *filter, true, &view);
+void runFiltersCommand(CommandContext& context, const FilterConfigTable& configs) {
+  CacheListSession& session = context.session();
+  CFilterMgrDlg dialog(context.platform(), session.filters(), session.database(), configs, context.dialogParent());
   if (dialog.DoModal() != QDialog::Accepted) return;
-  filter->SetEnabled(dialog.searchEnabled());
-  view.refresh(false);
-  view.markDirty();
+  context.refresh(false);
+  context.markChanged();
 }
 
-void installFilterConfigCommands(CKestravaView& view) {
-  addFilterConfigDialogs(view.filterConfigs());
-  view.setCommandHandler(kCmdSearch, [&view] { runSearchCommand(view); });
+void runSearchCommand(CommandContext& context) {
+  auto* filter = dynamic_cast<SearchFilter*>(context.session().filters().FindById(kSearchFilterId));
+  if (!filter) return;
+  CSearchDlg dialog(context.platform(), *filter, true, context.dialogParent());
+  if (dialog.DoModal() != QDialog::Accepted) return;
+  filter->SetEnabled(dialog.searchEnabled());
+  context.refresh(false);
+  context.markChanged();
+}
+
+void runIgnoreCacheCommand(CommandContext& context) {
+  Geocache* cache = context.selectedCache();
+  CacheListsFilter* filter = context.session().cacheListsFilter();
+  if (!cache || !filter) return;
+  filter->Ignore(*cache);
+  // The row goes without a refill.
+  if (!cache->visible) context.removeFromList(*cache);
+  context.clearSelectedCache();
+  context.markChanged();
+}
+
+void runIgnoreOwnerCommand(CommandContext& context) {
+  Geocache* selected = context.selectedCache();
+  CacheListsFilter* filter = context.session().cacheListsFilter();
+  if (!selected || !filter) return;
+  const std::u16string owner = selected->owner;
+  if (context.platform().messageBox(kIgnoreOwnerPrefix + owner + u" ?", u"Confirm Operation", MessageIcon::Question,
+                                    MessageButtons::OkCancel) != DialogResult::Ok)
+    return;
+  for (auto& cache : context.session().database().caches)
+    if (cache->owner == owner) filter->Ignore(*cache);
+  context.clearSelectedCache();
+  context.refresh(false);
+  context.markChanged();
+}
+
+void installFilterConfigCommands(CCommandRegistry& registry, CommandContext& context) {
+  auto configs = std::make_shared<FilterConfigTable>(defaultFilterConfigs());
+  addFilterConfigDialogs(*configs, context);
+  registry.add(kCmdFilters, [&context, configs] { runFiltersCommand(context, *configs); });
+  registry.add(
+      kCmdActiveFilters, [&context, configs] { runFiltersCommand(context, *configs); },
+      [&context] { return context.session().filters().CountEnabled() > 0; });
+  registry.add(kCmdSearch, [&context] { runSearchCommand(context); });
+  registry.add(kCmdIgnoreCache, [&context] { runIgnoreCacheCommand(context); });
+  registry.add(kCmdIgnoreOwner, [&context] { runIgnoreOwnerCommand(context); });
 }

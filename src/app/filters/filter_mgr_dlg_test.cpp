@@ -89,7 +89,7 @@ TEST_F(WindowTest, LeavingWithoutApplyKeepsOnOffButKeepsConfigurationChanges) {
 TEST_F(WindowTest, ConfigurationChangesAreKeptWhenApplied) {
   CKestravaView& view = openThree();
   view.session().cacheListsFilter()->Ignore(*view.session().database().caches[0]);  // GCB
-  view.refresh(false);
+  view.doc().refresh(false);
   ASSERT_EQ(view.rowCount(), 2);
   platform.script([](QDialog& dialog) {
     selectRow(asManager(dialog), kCacheListsFilterId);

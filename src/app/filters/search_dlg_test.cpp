@@ -1,3 +1,4 @@
+#include "app/filters/filter_mgr_dlg.h"
 #include "app/filters/search_dlg.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ TEST_F(SearchTest, SwitchingTheSearchOffShowsEveryCacheAgain) {
   CKestravaView& view = open(writeGpx(millCaches()));
   filter().setText(u"tower");
   filter().SetEnabled(true);
-  view.refresh(false);
+  view.doc().refresh(false);
   ASSERT_EQ(view.rowCount(), 1);
   platform.script([](QDialog& dialog) {
     EXPECT_TRUE(asSearch(dialog).enableBox()->isChecked());

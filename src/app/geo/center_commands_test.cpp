@@ -143,7 +143,7 @@ TEST_F(CenterCommandTest, OkMovesTheCentreResortsTheRowsAndMarksDirty) {
   EXPECT_DOUBLE_EQ(view.session().centre.longitude, -0.5);
   EXPECT_EQ(codes(view), QStringList({"GCB", "GCC", "GCA"}));
   ASSERT_EQ(view.rowCount(), 3);
-  EXPECT_EQ(view.cellData(0, 0, CKestravaView::kCacheRole).value<void*>(),
+  EXPECT_EQ(view.cellData(0, 0, CCacheTableModel::kCacheRole).value<void*>(),
             static_cast<void*>(view.session().rows()[0].cache));
   EXPECT_TRUE(view.session().settingsDirty);
   EXPECT_FALSE(platform.inputPanelUp);
@@ -281,7 +281,7 @@ TEST_F(CenterCommandTest, ProjectedFeetAndPacesBecomeTheCentre) {
     EXPECT_NEAR(view.session().centre.latitude, expected.latitude, 1e-7) << c.unit;
     EXPECT_NEAR(inverse(origin, view.session().centre).metres, c.metres, 0.01) << c.unit;
     EXPECT_EQ(view.session().centre.longitude, 0) << c.unit;
-    frame->view()->shutdown();
+    frame->doc().shutdown();
     frame.reset();
   }
 }
@@ -353,7 +353,7 @@ TEST_F(CenterCommandTest, ProjectionOutOfRangeIsRefusedAndStaysOpen) {
     EXPECT_EQ(platform.messages[0].text, c.message);
     EXPECT_EQ(after, QStringList({"N", "0", "0", "E", "0", "0"}));
     EXPECT_EQ(view.session().centre.latitude, 0);
-    frame->view()->shutdown();
+    frame->doc().shutdown();
     frame.reset();
   }
 }

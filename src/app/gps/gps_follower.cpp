@@ -1,11 +1,11 @@
 #include "app/gps/gps_follower.h"
 
-#include <QScrollBar>
 #include <chrono>
 
 #include "app/cache_table_model.h"
 #include "app/commands.h"
-#include "app/kestrava_view.h"
+#include "app/command_registry.h"
+#include "app/kestrava_doc.h"
 #include "gps/gpsd_client.h"
 
 namespace {
@@ -16,8 +16,8 @@ double steadySeconds() {
 
 }  // namespace
 
-CGpsFollower::CGpsFollower(CKestravaView& view)
-    : QObject(&view), view_(view), optionsPath_(gpsOptionsPathBeside(view.session().settingsPath())) {
+CGpsFollower::CGpsFollower(CKestravaDoc& doc, QObject* parent)
+    : QObject(parent), doc_(doc), optionsPath_(gpsOptionsPathBeside(doc.session().settingsPath())) {
   setObjectName("gpsFollower");
   options_ = loadGpsOptions(optionsPath_);
   timer_.setInterval(kPollMs);
@@ -26,10 +26,6 @@ CGpsFollower::CGpsFollower(CKestravaView& view)
 }
 
 CGpsFollower::~CGpsFollower() = default;
-
-CGpsFollower* CGpsFollower::of(CKestravaView& view) {
-  return view.findChild<CGpsFollower*>("gpsFollower", Qt::FindDirectChildrenOnly);
-}
 
 void CGpsFollower::setFollowing(bool on) {
   if (on == following()) return;
@@ -43,7 +39,7 @@ void CGpsFollower::setFollowing(bool on) {
     client_.reset();
     // The centre stays where the receiver last put it and is saved as any
     // centre is.
-    view_.markDirty();
+    doc_.markChanged();
   }
   if (options_.follow != on) {
     options_.follow = on;
@@ -80,7 +76,7 @@ void CGpsFollower::poll() {
   if (!client_) return;
   const bool changed = client_->poll();
   // A load reads the centre on its thread: the list waits for its end.
-  if (!view_.loadRunning()) {
+  if (!doc_.loadRunning()) {
     const GpsState& now = client_->state();
     FollowStep step;
     if (client_->fixCount() != fixCount_ && now.hasFix()) {
@@ -89,27 +85,20 @@ void CGpsFollower::poll() {
     } else {
       step = policy_.onTick(steadySeconds());
     }
-    CacheListSession& session = view_.session();
     // followCentre reads the fix only for a move, which only a fix brings.
-    const FollowChange change = followCentre(session, step, now.latitude, now.longitude);
-    if (change == FollowChange::Distances) {
-      view_.tableModel().allRowsChanged();
-    } else if (change == FollowChange::Rows) {
-      const int scrolled = view_.verticalScrollBar()->value();
-      view_.showRows();
-      view_.verticalScrollBar()->setValue(scrolled);
-    }
+    FollowChange change = FollowChange::None;
+    auto follow = [&] { change = followCentre(doc_.session(), step, now.latitude, now.longitude); };
+    // A re-sort rebuilds the rows: the views keep their place, as the user
+    // did not ask for it.
+    if (step.resort) doc_.tableModel().replaceRows(follow, true);
+    else follow();
+    if (change == FollowChange::Distances) doc_.tableModel().distancesChanged();
   }
   if (changed) emit stateChanged();
 }
 
 void CGpsFollower::saveOptions() { saveGpsOptions(optionsPath_, options_); }
 
-void installGpsCommands(CKestravaView& view) {
-  auto* follower = new CGpsFollower(view);
-  view.setCommandHandler(kCmdGps, [follower] { follower->setFollowing(!follower->following()); });
-}
-
-void stopFollowingGps(CKestravaView& view) {
-  if (CGpsFollower* gps = CGpsFollower::of(view)) gps->setFollowing(false);
+void installGpsCommands(CCommandRegistry& registry, CGpsFollower& follower) {
+  registry.add(kCmdGps, [&follower] { follower.setFollowing(!follower.following()); });
 }

@@ -5,8 +5,8 @@
 // centre reaches it. The last good centre stays when the fix is lost, the
 // receiver stops or gpsd goes; switching off keeps it too (and it is saved
 // like any centre). Whether following is on and gpsd's address are kept in
-// Gps.ini beside the settings file. The follower is a child of the view and
-// installGpsCommands makes it.
+// Gps.ini beside the settings file. The main frame makes the follower and
+// hands it to the commands that use it.
 #pragma once
 
 #include <QObject>
@@ -20,7 +20,8 @@
 #include "gps/gps_options.h"
 #include "gps/gps_state.h"
 
-class CKestravaView;
+class CCommandRegistry;
+class CKestravaDoc;
 class GpsdClient;
 
 class CGpsFollower : public QObject {
@@ -29,12 +30,10 @@ class CGpsFollower : public QObject {
  public:
   static constexpr int kPollMs = 200;
 
-  // Reads Gps.ini and, when it says so, starts following.
-  explicit CGpsFollower(CKestravaView& view);
+  // Reads Gps.ini beside the document's settings and, when it says so,
+  // starts following.
+  explicit CGpsFollower(CKestravaDoc& doc, QObject* parent = nullptr);
   ~CGpsFollower() override;
-
-  // The view's follower, or null before installGpsCommands.
-  static CGpsFollower* of(CKestravaView& view);
 
   bool following() const { return client_ != nullptr; }
   // Starts or stops following and keeps the choice in Gps.ini.
@@ -59,7 +58,7 @@ class CGpsFollower : public QObject {
  private:
   void saveOptions();
 
-  CKestravaView& view_;
+  CKestravaDoc& doc_;
   std::string optionsPath_;
   GpsOptions options_;
   std::unique_ptr<GpsdClient> client_;
@@ -68,9 +67,5 @@ class CGpsFollower : public QObject {
   QTimer timer_;
 };
 
-// Makes the view's follower and the "GPS" command that switches it.
-void installGpsCommands(CKestravaView& view);
-
-// A centre the user chose (typed, or a cache's or waypoint's) ends following:
-// the receiver would otherwise take it away at its next move.
-void stopFollowingGps(CKestravaView& view);
+// The "GPS" command, which switches the follower.
+void installGpsCommands(CCommandRegistry& registry, CGpsFollower& follower);

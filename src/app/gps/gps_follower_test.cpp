@@ -25,7 +25,7 @@ class GpsCommandTest : public WindowTest {
     writeFileBytes(gpsIni(), std::string("[GPS]\nFollow=") + (follow ? "1" : "0") + "\nGpsd=" + address + "\n");
   }
   std::string gpsIni() const { return folder.file("/Config/Gps.ini"); }
-  CGpsFollower& follower() { return *CGpsFollower::of(*frame->view()); }
+  CGpsFollower& follower() { return frame->gps(); }
   QAction& gpsAction() { return *frame->commandAction(kCmdGps); }
   // Lets the follower's timer run until the condition holds (at most ten seconds).
   bool waitFor(const std::function<bool()>& condition) {

@@ -49,7 +49,7 @@ TEST_F(AdditionalWaypointsWindow, SetAsCenterOnAWaypointMeasuresTheListFromIt) {
   writeFileBytes(folder.file("/Config/Gps.ini"),
                  "[GPS]\nFollow=1\nGpsd=127.0.0.1:" + std::to_string(freeLocalPort()) + "\n");
   CKestravaView& view = openWithWaypoints();
-  ASSERT_TRUE(CGpsFollower::of(view)->following());
+  ASSERT_TRUE(frame->gps().following());
   view.session().settingsDirty = false;
   QStringList shown;
   platform.script([&shown](QDialog& d) {
@@ -71,7 +71,7 @@ TEST_F(AdditionalWaypointsWindow, SetAsCenterOnAWaypointMeasuresTheListFromIt) {
   EXPECT_EQ(view.session().centre.longitude, 0.0);
   EXPECT_EQ(column(view, 1), QStringList({"GCB", "GCC", "GCA"}));
   EXPECT_TRUE(view.session().settingsDirty);
-  EXPECT_FALSE(CGpsFollower::of(view)->following());
+  EXPECT_FALSE(frame->gps().following());
 }
 
 TEST_F(AdditionalWaypointsWindow, ClosingTheListKeepsTheCentre) {

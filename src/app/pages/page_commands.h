@@ -1,17 +1,20 @@
 // The list's commands that show pages and texts of the field notes and
 // hints: the field notes report (File, Reports), "Show Hints" of a row's
 // context menu, the "ROT13 Helper" (Tools), and "Additional Waypoints" of the
-// context menu of a cache that has some.
+// context menu of a cache that has some, and its "View Online".
 #pragma once
 
-class CKestravaView;
+class CCommandRegistry;
+class CommandContext;
 
-void installPageCommands(CKestravaView& view);
+void installPageCommands(CCommandRegistry& registry, CommandContext& context);
 
 // The commands themselves, as the installed handlers run them.
-void runFieldNotesReportCommand(CKestravaView& view);
-void runShowHintsCommand(CKestravaView& view);
-void runRot13HelperCommand(CKestravaView& view);
+void runFieldNotesReportCommand(CommandContext& context);
+void runShowHintsCommand(CommandContext& context);
+void runRot13HelperCommand(CommandContext& context);
 // Lists the selected cache's additional waypoints; "Set As Center" on one
 // makes it the centre, as the cache's own "Set As Center" does.
-void runAdditionalWaypointsCommand(CKestravaView& view);
+void runAdditionalWaypointsCommand(CommandContext& context);
+// The selected cache's page on the listing site, in the browser.
+void runViewOnlineCommand(CommandContext& context);

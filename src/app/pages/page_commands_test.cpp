@@ -108,7 +108,7 @@ TEST_F(WindowTest, ShowHintsWithNoCacheSelectedDoesNothing) {
   CKestravaView& view = openThree();
   view.penDown(belowRows(view));
   ASSERT_EQ(view.selectedCache(), nullptr);
-  runShowHintsCommand(view);
+  runShowHintsCommand(view.doc());
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_TRUE(platform.dialogTitles.empty());
 }

@@ -1,18 +1,20 @@
 #include "app/personal/my_caches_commands.h"
 
 #include "app/commands.h"
-#include "app/kestrava_view.h"
+#include "app/command_context.h"
+#include "app/command_registry.h"
+#include "cachelist/cache_list_session.h"
 #include "app/personal/my_caches_dlg.h"
 #include "platform/qt_platform.h"
 
-void runMyCachesCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
-  CMyCachesDlg dialog(view.platform(), session.myCaches(), session.database(), view.pageGenerator(), &view);
+void runMyCachesCommand(CommandContext& context) {
+  CacheListSession& session = context.session();
+  CMyCachesDlg dialog(context.platform(), session.myCaches(), session.database(), context.pageGenerator(), context.dialogParent());
   dialog.userAlias = session.userAlias;
   dialog.DoModal();
-  if (dialog.modified()) view.markDirty();
+  if (dialog.modified()) context.markChanged();
 }
 
-void installMyCachesCommands(CKestravaView& view) {
-  view.setCommandHandler(kCmdMyCaches, [&view] { runMyCachesCommand(view); });
+void installMyCachesCommands(CCommandRegistry& registry, CommandContext& context) {
+  registry.add(kCmdMyCaches, [&context] { runMyCachesCommand(context); });
 }

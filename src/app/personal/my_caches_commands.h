@@ -2,8 +2,9 @@
 // the settings are saved when the dialog changed them.
 #pragma once
 
-class CKestravaView;
+class CCommandRegistry;
+class CommandContext;
 
-void installMyCachesCommands(CKestravaView& view);
+void installMyCachesCommands(CCommandRegistry& registry, CommandContext& context);
 
-void runMyCachesCommand(CKestravaView& view);
+void runMyCachesCommand(CommandContext& context);

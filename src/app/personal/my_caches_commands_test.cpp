@@ -78,7 +78,7 @@ class MyCachesTest : public WindowTest {
   // Runs the editor on a cache of the user's list, the way "Edit" does.
   void runEditor(Geocache& cache) {
     CKestravaView& view = *frame->view();
-    CCachePropertiesDlg editor(platform, cache, view.pageGenerator(), view.session().database(), &view);
+    CCachePropertiesDlg editor(platform, cache, view.doc().pageGenerator(), view.session().database(), &view);
     editor.DoModal();
   }
 
@@ -102,8 +102,8 @@ class MyCachesTest : public WindowTest {
 }  // namespace
 
 TEST_F(MyCachesTest, TheMenuCommandIsEnabled) {
-  CKestravaView& view = openThree();
-  EXPECT_TRUE(view.isCommandEnabled(kCmdMyCaches));
+  openThree();
+  EXPECT_TRUE(frame->commands().isEnabled(kCmdMyCaches));
 }
 
 TEST_F(MyCachesTest, NewFollowedByCancelInTheEditorStillKeepsTheNewCache) {
@@ -637,7 +637,7 @@ TEST_F(MyCachesTest, ShowMyCachesOnlyListsTheUsersCachesAndAnEmptyChoiceImportsN
 TEST_F(MyCachesTest, CachesHiddenByTheFiltersAreNotOffered) {
   CKestravaView& view = openThree();
   view.session().cacheListsFilter()->Ignore(*view.session().rows()[0].cache);
-  view.refresh(false);
+  view.doc().refresh(false);
   QStringList offered;
   platform.script([](QDialog& d) {
     as<CMyCachesDlg>(d).importButton()->click();

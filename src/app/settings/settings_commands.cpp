@@ -4,22 +4,24 @@
 #include "app/commands.h"
 #include "app/gps/gps_follower.h"
 #include "app/settings/gpx_file_info_dlg.h"
-#include "app/kestrava_view.h"
+#include "app/command_context.h"
+#include "app/command_registry.h"
+#include "cachelist/cache_list_session.h"
 #include "app/settings/list_preferences_dlg.h"
 #include "app/settings/misc_preferences_dlg.h"
 #include "app/settings/my_alias_dlg.h"
 #include "app/settings/performance_dlg.h"
+#include "pages/page_publishing.h"
 #include "persist/text_util.h"
 #include "platform/qt_platform.h"
 
-void runAppConfigCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
-  CMiscPreferences dialog(view.platform(), &view);
+void runAppConfigCommand(CommandContext& context, CGpsFollower* gps) {
+  CacheListSession& session = context.session();
+  CMiscPreferences dialog(context.platform(), context.dialogParent());
   dialog.autoReloadLastFile = session.autoReloadLastFile;
   dialog.doubleTapOpensPage = session.doubleTapOpensPage;
-  dialog.touchScreenTaps = view.singleTapOpens();
+  dialog.touchScreenTaps = context.singleTapOpens();
   dialog.gpxWithFieldNotes = session.exportOptions.gpxWithFieldNotes;
-  CGpsFollower* gps = CGpsFollower::of(view);
   if (gps) dialog.gpsdAddress = gps->gpsdAddress();
   dialog.DoModal();
   std::string host;
@@ -28,73 +30,72 @@ void runAppConfigCommand(CKestravaView& view) {
     if (parseGpsdAddress(dialog.gpsdAddress, host, port))
       gps->setGpsdAddress(dialog.gpsdAddress);
     else
-      view.platform().messageBox(u"The gpsd address stays " + fromUtf8(gps->gpsdAddress()) +
+      context.platform().messageBox(u"The gpsd address stays " + fromUtf8(gps->gpsdAddress()) +
                                      u": give HOST or HOST:PORT, for example localhost:2947.",
                                  u"App Config", MessageIcon::Exclamation, MessageButtons::Ok);
   }
   session.exportOptions.gpxWithFieldNotes = dialog.gpxWithFieldNotes;
   session.autoReloadLastFile = dialog.autoReloadLastFile;
   session.doubleTapOpensPage = dialog.doubleTapOpensPage;
-  if (dialog.touchScreenTaps != view.singleTapOpens()) view.setSingleTapOpens(dialog.touchScreenTaps);
+  if (dialog.touchScreenTaps != context.singleTapOpens()) context.setSingleTapOpens(dialog.touchScreenTaps);
   if (session.autoReloadLastFile)
     session.writeDefaultGpxFile();
   else
     session.deleteDefaultGpxFile();
-  view.markDirty();
+  context.markChanged();
 }
 
-void runPerformanceCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
-  CPerformanceDlg dialog(view.platform(), &view);
+void runPerformanceCommand(CommandContext& context) {
+  CacheListSession& session = context.session();
+  CPerformanceDlg dialog(context.platform(), context.dialogParent());
   dialog.lessMemory = session.database().storeLongTexts();
   // An unchanged choice keeps the loaded file: a reload of a large one
   // takes seconds and would change nothing.
   if (dialog.DoModal() != QDialog::Accepted || dialog.lessMemory == session.database().storeLongTexts()) return;
-  view.platform().messageBox(u"Changing this option requires reloading the GPX file.", u"Reload Required",
+  context.platform().messageBox(u"Changing this option requires reloading the GPX file.", u"Reload Required",
                              MessageIcon::Information, MessageButtons::Ok);
   session.database().setStoreLongTexts(dialog.lessMemory);
-  if (session.gpxPath.empty())
-    view.chooseAndLoadGpx();
-  else
-    view.loadGpx(std::string(session.gpxPath));
-  view.markDirty();
+  // Without a file, the user is asked for one.
+  context.loadGpx(std::string(session.gpxPath));
+  context.markChanged();
 }
 
-void runUserIdCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
+void runUserIdCommand(CommandContext& context) {
+  CacheListSession& session = context.session();
   {
-    CMyAliasDlg dialog(view.platform(), &view);
+    CMyAliasDlg dialog(context.platform(), context.dialogParent());
     dialog.alias = session.userAlias;
     if (dialog.DoModal() == QDialog::Accepted) {
       session.userAlias = dialog.alias;
-      view.refresh(false);
-      view.markDirty();
+      context.refresh(false);
+      context.markChanged();
     }
   }
-  view.platform().lowerInputPanel();
+  context.platform().lowerInputPanel();
 }
 
-void runListPreferencesCommand(CKestravaView& view) {
-  CacheListSession& session = view.session();
-  CListPreferencesDlg dialog(view.platform(), session.columns, &view);
+void runListPreferencesCommand(CommandContext& context) {
+  CacheListSession& session = context.session();
+  CListPreferencesDlg dialog(context.platform(), session.columns, context.dialogParent());
   if (dialog.DoModal() != QDialog::Accepted) return;
-  view.insertColumns();
-  view.refresh(false);
-  view.markDirty();
+  context.columnsChanged();
+  context.refresh(false);
+  context.markChanged();
 }
 
-void runGpxFileInfoCommand(CKestravaView& view) {
-  CGpxFileInfoDlg dialog(view.platform(), view.session().database(), view.session().gpxPath, &view);
+void runGpxFileInfoCommand(CommandContext& context) {
+  CGpxFileInfoDlg dialog(context.platform(), context.session().database(), context.session().gpxPath, context.dialogParent());
   dialog.DoModal();
 }
 
-void installSettingsCommands(CKestravaView& view) {
-  view.setCommandHandler(kCmdAppConfig, [&view] { runAppConfigCommand(view); });
-  view.setCommandHandler(kCmdPerformance, [&view] { runPerformanceCommand(view); });
-  view.setCommandHandler(kCmdUserId, [&view] { runUserIdCommand(view); });
-  view.setCommandHandler(kCmdPreferences, [&view] { runListPreferencesCommand(view); });
-  view.setCommandHandler(kCmdGpxFileInfo, [&view] { runGpxFileInfoCommand(view); });
+void installSettingsCommands(CCommandRegistry& registry, CommandContext& context, CGpsFollower* gps) {
+  registry.add(kCmdAppConfig, [&context, gps] { runAppConfigCommand(context, gps); });
+  registry.add(kCmdPerformance, [&context] { runPerformanceCommand(context); });
+  registry.add(kCmdUserId, [&context] { runUserIdCommand(context); });
+  registry.add(kCmdPreferences, [&context] { runListPreferencesCommand(context); });
+  registry.add(kCmdGpxFileInfo, [&context] { runGpxFileInfoCommand(context); });
   // The about box belongs to the application, not to the list: the list only
   // passes the command on.
-  view.setCommandHandler(kCmdAbout, [&view] { OnAppAbout(view.platform()); });
+  registry.add(kCmdAbout, [&context] { OnAppAbout(context.platform()); });
+  registry.add(kCmdHelp, [&context] { openHelpPage(context.platform()); });
 }

@@ -1,15 +1,18 @@
 // The settings and report commands of the menus: "App Config",
 // "Performance", the user id, the visible columns ("Preferences"),
-// "GPX File Info" and the about box.
+// "GPX File Info", the about box and the help page.
 #pragma once
 
-class CKestravaView;
+class CCommandRegistry;
+class CGpsFollower;
+class CommandContext;
 
-void installSettingsCommands(CKestravaView& view);
+// The follower (null without one) keeps the gpsd address App Config edits.
+void installSettingsCommands(CCommandRegistry& registry, CommandContext& context, CGpsFollower* gps);
 
 // The commands themselves, as the installed handlers run them.
-void runAppConfigCommand(CKestravaView& view);
-void runPerformanceCommand(CKestravaView& view);
-void runUserIdCommand(CKestravaView& view);
-void runListPreferencesCommand(CKestravaView& view);
-void runGpxFileInfoCommand(CKestravaView& view);
+void runAppConfigCommand(CommandContext& context, CGpsFollower* gps);
+void runPerformanceCommand(CommandContext& context);
+void runUserIdCommand(CommandContext& context);
+void runListPreferencesCommand(CommandContext& context);
+void runGpxFileInfoCommand(CommandContext& context);

@@ -101,7 +101,7 @@ TEST_F(SettingsCommandTest, AutoReloadOffDeletesTheReloadFileAndOnWritesTheLoade
 
 TEST_F(SettingsCommandTest, DoubleClickOptionDecidesWhetherOneTapOrTwoOpenAPage) {
   CKestravaView& view = openThree();
-  view.setSingleTapOpens(true);  // touch screen taps: the option decides
+  view.doc().setSingleTapOpens(true);  // touch screen taps: the option decides
   appConfig(true, true);
   EXPECT_TRUE(view.session().doubleTapOpensPage);
   view.penDown(rowPoint(view, 0));
@@ -172,6 +172,7 @@ TEST_F(SettingsCommandTest, PerformanceChangedWarnsAndReloads) {
     clickOk(d);
   });
   frame->commandAction(kCmdPerformance)->trigger();
+  waitForLoad(view.doc());
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, u"Changing this option requires reloading the GPX file.");
   EXPECT_EQ(platform.messages[0].title, u"Reload Required");
@@ -203,6 +204,7 @@ TEST_F(SettingsCommandTest, PerformanceWithNoFileLoadedAsksForOne) {
     clickOk(d);
   });
   frame->commandAction(kCmdPerformance)->trigger();
+  waitForLoad(view.doc());
   EXPECT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.fileDialogs.size(), 2u);
   EXPECT_EQ(view.rowCount(), 3);
@@ -233,7 +235,7 @@ TEST_F(SettingsCommandTest, UserIdMarksTheUsersOwnCachesFound) {
   auto foundImages = [&] {
     QList<int> images;
     for (int i = 0; i < view.rowCount(); ++i)
-      images << view.cellData(i, found, CKestravaView::kImageRole).toInt();
+      images << view.cellData(i, found, CCacheTableModel::kImageRole).toInt();
     return images;
   };
   ASSERT_EQ(foundImages(), QList<int>({11, 11}));
@@ -307,7 +309,7 @@ TEST_F(SettingsCommandTest, UncheckingEveryColumnLeavesOnlyTheTypeColumn) {
   EXPECT_EQ(view.columnCount(), 1);
   EXPECT_EQ(view.headerText(0), "Type");
   EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_EQ(view.cellData(0, 0, CKestravaView::kImageRole).toInt(), 0);
+  EXPECT_EQ(view.cellData(0, 0, CCacheTableModel::kImageRole).toInt(), 0);
   EXPECT_TRUE(view.session().columns[kTypeColumn].visible);
   for (size_t i = 1; i < view.session().columns.size(); ++i) EXPECT_FALSE(view.session().columns[i].visible) << i;
   EXPECT_TRUE(view.session().settingsDirty);
@@ -388,11 +390,12 @@ TEST_F(SettingsCommandTest, GpxFileInfoCountsEveryCacheOfTheFileHiddenOrNot) {
   frame = std::make_unique<CMainFrame>(platform);
   frame->view()->session().fieldNotes().Set(u"GC2", u"Nice", 2);
   frame->show();
-  frame->view()->OnInitialUpdate(gpx);
+  frame->doc().OnInitialUpdate(gpx);
+  waitForLoad(frame->doc());
   CKestravaView& view = *frame->view();
   // The webcam cache is hidden: its type row must still be counted.
   view.session().cacheListsFilter()->Ignore(*view.session().database().caches[2]);
-  view.refresh(false);
+  view.doc().refresh(false);
   ASSERT_EQ(view.rowCount(), 2);
 
   QStringList types;
