@@ -10,8 +10,10 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 targets=(fuzz_gpx_loader fuzz_gpx_input_filter fuzz_settings fuzz_pages fuzz_waypoints fuzz_zip_input)
 
+# KESTRAVA_WERROR=ON (as scripts/test.sh sets it) makes clang's warnings in
+# our code errors.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON \
-  -DKESTRAVA_GUI=OFF -DKESTRAVA_BENCH=OFF \
+  -DKESTRAVA_GUI=OFF -DKESTRAVA_BENCH=OFF -DKESTRAVA_WERROR="${KESTRAVA_WERROR:-OFF}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 

@@ -14,6 +14,8 @@ packages=(
   # their own, on a port of their own.
   gpsd gpsd-clients
   clang libclang-rt-dev
+  # scripts/check-format.sh checks changed lines with git clang-format.
+  clang-format
   # libzip reads pocket queries in their ZIP archives; zip makes archives in tests.
   libzip-dev
   zip

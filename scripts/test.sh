@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then
+# Installs what is missing, checks the format of the changed lines, builds
+# everything (warnings are errors) and runs every test; then
 # builds everything once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test there, the window's
 # included; last, each fuzz target runs for a short while.
@@ -8,7 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/check-format.sh
+# Our own code builds without a warning, under GCC here and clang in the
+# fuzz build below.
+export KESTRAVA_WERROR=ON
+bash scripts/build.sh -DKESTRAVA_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure -j"$(nproc)")
 

@@ -166,7 +166,10 @@ TEST_F(OnlineTileSourceTest, MissingTilesAreSaidOnceAndShowTheBackground) {
 TEST_F(OnlineTileSourceTest, AServerThatNeverAnswersLeavesTheLoopRunningAndThePlainMap) {
   server.neverAnswer = true;
   auto source = makeSource();
-  source->setTimeout(400);
+  // A fetch that waited for the answer would hold the loop for the whole
+  // timeout; the bounds below sit far under it and far over what a busy
+  // machine or a sanitizer build costs a loop that keeps running.
+  source->setTimeout(3000);
   QSignalSpy failures(source.get(), &CTileSource::failed);
   CMapRenderer renderer;
   renderer.setSource(source.get());
@@ -185,12 +188,12 @@ TEST_F(OnlineTileSourceTest, AServerThatNeverAnswersLeavesTheLoopRunningAndThePl
   QElapsedTimer frameTime;
   frameTime.start();
   renderFrame(renderer, view);
-  EXPECT_LT(frameTime.elapsed(), 200);
+  EXPECT_LT(frameTime.elapsed(), 1500);
   ASSERT_TRUE(waitFor([&] { return !source->busy(); }, 20000));
   EXPECT_EQ(failures.count(), 1);
   EXPECT_TRUE(source->lastError().contains("did not answer")) << source->lastError().toStdString();
   EXPECT_GT(ticks, 20);
-  EXPECT_LT(longestGap, 300);
+  EXPECT_LT(longestGap, 1500);
   const QImage frame = renderFrame(renderer, view);
   EXPECT_FALSE(renderer.drewTiles());
   EXPECT_EQ(frame.pixel(300, 100), CMapRenderer::backgroundColour().rgb());

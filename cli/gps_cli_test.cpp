@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-const std::string kBuiltProgram = std::string(KESTRAVA_PROGRAM_DIR) + "/kestrava-cli";
+// The tool of this build (cli_tests depend on it).
+const std::string kBuiltProgram = KESTRAVA_CLI_PROGRAM;
 
 struct RunResult {
   int status = -1;
@@ -31,7 +32,7 @@ class GpsCliTest : public ::testing::Test {
   // The tool runs as a copy in a program folder of the test's own, so the
   // Config/ it reads is the test's.
   void SetUp() override {
-    if (!fs::exists(kBuiltProgram)) GTEST_SKIP() << "kestrava-cli is not built";
+    ASSERT_TRUE(fs::exists(kBuiltProgram)) << "kestrava-cli is not built at " << kBuiltProgram;
     fs::create_directories(folder.file("Config"));
     fs::copy_file(kBuiltProgram, folder.file("kestrava-cli"));
   }
@@ -54,10 +55,8 @@ class GpsCliTest : public ::testing::Test {
 
 TEST_F(GpsCliTest, WrongUsesOfTheGpsOptionsAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {"list", caches, "--gpsd", "127.0.0.1:2947"},
-      {"list", caches, "--gps", "--center", "1,2"},
-      {"list", caches, "--gps", "--gps"},
-      {"list", caches, "--gps", "--gpsd", "::1"},
+      {"list", caches, "--gpsd", "127.0.0.1:2947"}, {"list", caches, "--gps", "--center", "1,2"},
+      {"list", caches, "--gps", "--gps"},           {"list", caches, "--gps", "--gpsd", "::1"},
       {"list", caches, "--gps", "--gpsd"},
   };
   for (const std::vector<std::string>& args : cases) {
@@ -93,11 +92,13 @@ TEST_F(GpsCliTest, TheFirstFixIsTheCentreOfTheList) {
   // The walk's first fix is its start, N 47° 37.2000 W 122° 21.0000.
   std::string expected;
   const char* names[] = {"GK0001\tStart Bench", "GK0002\tCorner Oak", "GK0003\tEast Gate", "GK0004\tFar Tower"};
-  const double positions[][2] = {{47.6199, -122.3502}, {47.6213, -122.3480}, {47.6212, -122.3462}, {47.6300, -122.3400}};
+  const double positions[][2] = {
+      {47.6199, -122.3502}, {47.6213, -122.3480}, {47.6212, -122.3462}, {47.6300, -122.3400}};
   for (int i = 0; i < 4; ++i) {
     const InverseResult line = inverse(47.62, -122.35, positions[i][0], positions[i][1]);
     char fields[128];
-    std::snprintf(fields, sizeof fields, "%s\tTraditional Cache\tSmall\t1.5\t1.5\t%.2f\t", names[i], line.metres / 1000);
+    std::snprintf(fields, sizeof fields, "%s\tTraditional Cache\tSmall\t1.5\t1.5\t%.2f\t", names[i],
+                  line.metres / 1000);
     expected += fields;
   }
   std::string listed;

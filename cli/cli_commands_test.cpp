@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string kBuiltProgram = std::string(KESTRAVA_PROGRAM_DIR) + "/kestrava-cli";
+// The tool of this build (cli_tests depend on it).
+const std::string kBuiltProgram = KESTRAVA_CLI_PROGRAM;
 const std::string kSmallGpx = testDataPath("cachelist/small.gpx");
 
 struct RunResult {
@@ -47,9 +48,7 @@ class CliCommandsTest : public ::testing::Test {
     programFolder_ = nullptr;
   }
 
-  void SetUp() override {
-    if (programFolder_ == nullptr) GTEST_SKIP() << "kestrava-cli is not built";
-  }
+  void SetUp() override { ASSERT_NE(programFolder_, nullptr) << "kestrava-cli is not built at " << kBuiltProgram; }
 
   static std::string program() { return programFolder_->file("kestrava-cli"); }
 
@@ -206,11 +205,11 @@ std::string longLoadGpx(const std::string& path) {
   std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\" creator=\"test\">\n";
   const std::string description(2000, 'x');
   for (int i = 0; i < 10000; ++i) {
-    gpx += "<wpt lat=\"1\" lon=\"2\"><name>GCP" + std::to_string(i) +
-           "</name><groundspeak:cache id=\"" + std::to_string(i) +
+    gpx += "<wpt lat=\"1\" lon=\"2\"><name>GCP" + std::to_string(i) + "</name><groundspeak:cache id=\"" +
+           std::to_string(i) +
            "\" xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\"><groundspeak:name>P</groundspeak:name>"
-           "<groundspeak:long_description>" + description +
-           "</groundspeak:long_description></groundspeak:cache></wpt>\n";
+           "<groundspeak:long_description>" +
+           description + "</groundspeak:long_description></groundspeak:cache></wpt>\n";
   }
   writeFileBytes(path, gpx + "</gpx>\n");
   return path;
@@ -224,8 +223,8 @@ TEST_F(CliCommandsTest, NoProgressTextReachesAFileOrAPipe) {
   EXPECT_EQ(toFile.status, 0);
   EXPECT_EQ(toFile.err, "");
 
-  const std::string command = quoted(program()) + " list " + quoted(gpx) + " 2>&1 >/dev/null | cat >" +
-                              quoted(temp.file("piped"));
+  const std::string command =
+      quoted(program()) + " list " + quoted(gpx) + " 2>&1 >/dev/null | cat >" + quoted(temp.file("piped"));
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(readFileBytes(temp.file("piped")), "");
 
@@ -432,7 +431,7 @@ TEST_F(CliCommandsTest, FieldNotesWritesOnlyNewNotesUnlessAll) {
   const RunResult first = run({"fieldnotes", "--settings", settings, "--out", out});
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "1 notes successfully written to " + out + "\n");
-  EXPECT_EQ(readFileBytes(out).substr(0, 14), std::string("\xFF\xFEG\0C\0" "1\0" "0\0" "0\0" "2\0", 14));
+  EXPECT_EQ(readFileBytes(out).substr(0, 14), std::string("\xFF\xFEG\0C\0001\0000\0000\0002\0", 14));
   const std::string firstFile = readFileBytes(out);
   EXPECT_EQ(run({"fieldnotes", "--settings", settings, "--out", out}).out,
             "There are no new field notes to export; " + out + " was left as it was.\n");
