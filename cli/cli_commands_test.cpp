@@ -421,7 +421,8 @@ TEST_F(CliCommandsTest, ExportWithWaypointsWritesEachCachesWaypointsAfterIt) {
     }
   }
   EXPECT_EQ(readFileBytes(out).find("0031J2H</name>"), std::string::npos);
-  EXPECT_THAT(readFileBytes(temp.file("out-wpts.file")), HasSubstr("<name>0031J2H</name>\n    <cmt>Kostenfreies Parken"));
+  EXPECT_THAT(readFileBytes(temp.file("out-wpts.file")),
+              HasSubstr("<name>0031J2H</name>\n    <cmt>Kostenfreies Parken"));
   EXPECT_EQ(run({"export", "loc", caches, "--with-waypoints", "--with-waypoints"}).status, 1);
 }
 

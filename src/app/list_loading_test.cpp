@@ -1,5 +1,6 @@
 // The list over its table model, loads on the worker thread, and the keys
 // and clicks of a desktop.
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "app/app_test_support.h"
 #include "app/kestrava_app.h"

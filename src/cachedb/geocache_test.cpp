@@ -92,9 +92,9 @@ TEST(GeocacheTest, OnlyTheFoundGeocacheSymbolInAnyCaseMarksAFind) {
     const char16_t* symbol;
     bool found;
   } cases[] = {
-      {u"Geocache Found", true}, {u"geocache found", true}, {u"GEOCACHE FOUND", true},
-      {u"", false},              {u"Geocache", false},      {u"geocache", false},
-      {u"Parking Area", false},  {u"Final Location", false}, {u"Geocache Found ", false},
+      {u"Geocache Found", true},   {u"geocache found", true}, {u"GEOCACHE FOUND", true}, {u"", false},
+      {u"Geocache", false},        {u"geocache", false},      {u"Parking Area", false},  {u"Final Location", false},
+      {u"Geocache Found ", false},
   };
   for (const auto& c : cases) {
     Geocache cache;

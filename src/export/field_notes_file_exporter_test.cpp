@@ -72,11 +72,10 @@ TEST_F(FieldNotesFileTest, LinesAreUtf16LittleEndianAfterTheByteOrderMark) {
   const std::string path = folder_.file("/visits.txt");
   exportFieldNotesFileTo(store_, path, false, "");
   EXPECT_EQ(readFileBytes(path),
-            "\xFF\xFE" +
-                utf16le(u"GCEVNT,2023-12-31T23:05Z,Attended,\"Happy new year\"\r\n"
-                        u"GC1ZZZ,2024-03-30T22:59Z,Found it,\"Found it, \"\"easy\"\" one\"\r\n"
-                        u"GC1AAA,2024-03-31T01:10Z,Didn't find it,\"No luck. Muggles everywhere\"\r\n"
-                        u"GC\u00c4\u00d6,2024-07-04T10:00Z,Write note,\"Caf\u00e9 \U0001F600\"\r\n"));
+            "\xFF\xFE" + utf16le(u"GCEVNT,2023-12-31T23:05Z,Attended,\"Happy new year\"\r\n"
+                                 u"GC1ZZZ,2024-03-30T22:59Z,Found it,\"Found it, \"\"easy\"\" one\"\r\n"
+                                 u"GC1AAA,2024-03-31T01:10Z,Didn't find it,\"No luck. Muggles everywhere\"\r\n"
+                                 u"GC\u00c4\u00d6,2024-07-04T10:00Z,Write note,\"Caf\u00e9 \U0001F600\"\r\n"));
 }
 
 TEST_F(FieldNotesFileTest, EmptyStoreGivesOnlyTheByteOrderMark) {

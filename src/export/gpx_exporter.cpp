@@ -259,7 +259,8 @@ void GpxExporter::appendWaypointRow(const Geocache& cache, std::string& out) {
   if (!cache.gpxType.empty()) {
     appendElement(out, "    ", "type", cache.gpxType.str());
   } else {
-    appendElement(out, "    ", "type", cache.symbol.empty() ? std::u16string(u"Waypoint") : u"Waypoint|" + cache.symbol);
+    appendElement(out, "    ", "type",
+                  cache.symbol.empty() ? std::u16string(u"Waypoint") : u"Waypoint|" + cache.symbol);
   }
   out += "  </wpt>\n";
 }

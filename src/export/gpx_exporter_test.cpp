@@ -431,11 +431,13 @@ TEST_F(GpxExporterTest, UtcTimesOfDayGoBackAsTheyWereReadAndOthersAsTheDay) {
   };
   for (const auto& c : cases) {
     const std::string source = folder_.file("/in.gpx");
-    writeFileBytes(source, std::string("<gpx><wpt lat=\"1\" lon=\"2\"><time>") + c.read +
-                               "</time><name>GC1</name><groundspeak:cache id=\"1\"><groundspeak:type>Traditional"
-                               " Cache</groundspeak:type><groundspeak:logs><groundspeak:log id=\"5\"><groundspeak:date>" +
-                               c.read + "</groundspeak:date></groundspeak:log></groundspeak:logs></groundspeak:cache>"
-                               "</wpt></gpx>");
+    writeFileBytes(source,
+                   std::string("<gpx><wpt lat=\"1\" lon=\"2\"><time>") + c.read +
+                       "</time><name>GC1</name><groundspeak:cache id=\"1\"><groundspeak:type>Traditional"
+                       " Cache</groundspeak:type><groundspeak:logs><groundspeak:log id=\"5\"><groundspeak:date>" +
+                       c.read +
+                       "</groundspeak:date></groundspeak:log></groundspeak:logs></groundspeak:cache>"
+                       "</wpt></gpx>");
     CacheDatabase database;
     ASSERT_EQ(loadInto(database, source), CacheDatabase::LoadOk) << c.read;
     const std::string out = folder_.file("/out.gpx");

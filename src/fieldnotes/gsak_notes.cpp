@@ -19,11 +19,16 @@ const char* typeWord(int32_t type) {
     case FieldNote::DidNotFind: return "Did not find it.";
     case FieldNote::Note: return "Note.";
     case FieldNote::Archive: return "Needs Archiving.";
-    case kNeedsMaintenanceNote: return "Needs Maintenance.";
-    case kWillAttendNote: return "Will Attend.";
-    case kAttendedNote: return "Attended.";
-    case kWebcamPhotoNote: return "Webcam Photo Taken.";
-    case kOwnerMaintenanceNote: return "Owner Maintenance.";
+    case kNeedsMaintenanceNote:
+      return "Needs Maintenance.";
+    case kWillAttendNote:
+      return "Will Attend.";
+    case kAttendedNote:
+      return "Attended.";
+    case kWebcamPhotoNote:
+      return "Webcam Photo Taken.";
+    case kOwnerMaintenanceNote:
+      return "Owner Maintenance.";
   }
   return "?";
 }

@@ -54,7 +54,7 @@ TEST_F(GsakNotesTest, EveryNoteTypeOfTheUploadFileHasItsWord) {
     int32_t type;
     const char* word;
   } cases[] = {
-      {4, "Needs Maintenance."}, {5, "Will Attend."},       {6, "Attended."},
+      {4, "Needs Maintenance."},  {5, "Will Attend."},       {6, "Attended."},
       {7, "Webcam Photo Taken."}, {8, "Owner Maintenance."}, {-1, "?"},
   };
   for (const auto& c : cases) note(u"GC" + fromUtf8(std::to_string(c.type)), u"", c.type, {2004, 3, 0, 7, 0, 0, 0, 0});

@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 namespace {

@@ -40,8 +40,7 @@ void CFilterStringsDlg::OnDelete() {
 
 void CFilterStringsDlg::done(int result) {
   if (!discarded()) {
-    filter_check_tree::storeRows<StringEntry>(*tree_,
-                                               [](StringEntry& entry, bool checked) { entry.shown = checked; });
+    filter_check_tree::storeRows<StringEntry>(*tree_, [](StringEntry& entry, bool checked) { entry.shown = checked; });
   }
   CNonFSDialog::done(result);
 }
