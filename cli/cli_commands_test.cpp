@@ -415,9 +415,14 @@ TEST_F(CliCommandsTest, ExportWithWaypointsWritesEachCachesWaypointsAfterIt) {
     const RunResult with = run({"export", kind, caches, "--out", out, "--with-waypoints"});
     EXPECT_EQ(with.status, 0);
     EXPECT_EQ(with.out, "Successfully wrote 3 waypoints to " + out + "\n");
-    EXPECT_GT(readFileBytes(out).size(), plainBytes.size());
+    // The GPX export puts them into its companion file.
+    if (std::string(kind) != "gpx") {
+      EXPECT_GT(readFileBytes(out).size(), plainBytes.size());
+    }
   }
-  EXPECT_THAT(readFileBytes(out), HasSubstr("<name>0031J2H</name>\n    <cmt>Kostenfreies Parken"));
+  EXPECT_EQ(readFileBytes(out).find("0031J2H</name>"), std::string::npos);
+  EXPECT_THAT(readFileBytes(temp.file("out-wpts.file")),
+              HasSubstr("<name>0031J2H</name>\n    <cmt>Kostenfreies Parken"));
   EXPECT_EQ(run({"export", "loc", caches, "--with-waypoints", "--with-waypoints"}).status, 1);
 }
 
@@ -428,9 +433,10 @@ TEST_F(CliCommandsTest, FieldNotesWritesOnlyNewNotesUnlessAll) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "1 notes successfully written to " + out + "\n");
   EXPECT_EQ(readFileBytes(out).substr(0, 14), std::string("\xFF\xFEG\0C\0001\0000\0000\0002\0", 14));
+  const std::string firstFile = readFileBytes(out);
   EXPECT_EQ(run({"fieldnotes", "--settings", settings, "--out", out}).out,
-            "0 notes successfully written to " + out + "\n");
-  EXPECT_EQ(readFileBytes(out), "\xFF\xFE");
+            "There are no new field notes to export; " + out + " was left as it was.\n");
+  EXPECT_EQ(readFileBytes(out), firstFile);
   EXPECT_EQ(run({"fieldnotes", "--settings", settings, "--out", out, "--all"}).out,
             "1 notes successfully written to " + out + "\n");
   EXPECT_EQ(run({"fieldnotes", "--all", "--all"}).status, 1);

@@ -1,6 +1,7 @@
 #include "app/frame_status.h"
 
 #include <QAbstractItemModel>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -29,6 +30,7 @@ CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaDoc& doc) : QObject(&fra
   unit_ = statusLabel(*bar, "statusUnit", 0);
   filters_ = statusLabel(*bar, "statusFilters", 1);
   connect(&doc, &CKestravaDoc::stateChanged, this, &CFrameStatus::update);
+  connect(&doc, &CKestravaDoc::loadRunningChanged, this, &CFrameStatus::update);
   // The rows as the views show them: a refill, a row taken out, a sort.
   QAbstractItemModel* rows = &doc.tableModel();
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -39,6 +41,15 @@ CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaDoc& doc) : QObject(&fra
 }
 
 void CFrameStatus::update() {
+  // While a file loads the list is not the file's yet: the bar names the
+  // file being read, not "0 of 0 caches" and "No GPX file".
+  if (doc_.loadRunning()) {
+    caches_->setText(QStringLiteral("Loading"));
+    const QString path = QString::fromStdString(doc_.loadingPath());
+    file_->setText(QFileInfo(path).fileName());
+    file_->setToolTip(path);
+    return;
+  }
   const ListStatus status = listStatus(doc_.session());
   caches_->setText(toQString(status.caches));
   file_->setText(toQString(status.file));

@@ -43,6 +43,7 @@ class CKestravaDoc : public QObject, public CommandContext {
   void onSaveTimer();
 
   bool loadRunning() const { return loader_->running(); }
+  std::string loadingPath() const { return loader_->loadingPath(); }
   void chooseAndLoadGpx();
   void cancelLoad() { loader_->cancel(); }
   void setProgressDelay(int milliseconds) { loader_->setProgressDelay(milliseconds); }

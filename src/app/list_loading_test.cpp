@@ -1,6 +1,8 @@
 // The list over its table model, loads on the worker thread, and the keys
 // and clicks of a desktop.
+#include <gtest/gtest.h>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -8,7 +10,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "app/app_test_support.h"
 #include "app/kestrava_app.h"
@@ -76,6 +77,22 @@ TEST_F(ListLoadingTest, LargeFileLoadsWhileTheEventLoopTurnsAndProgressAdvances)
   EXPECT_TRUE(barShown);
   EXPECT_FALSE(frame->loadProgressBar()->isVisible());
   EXPECT_FALSE(view.doc().loadRunning());
+}
+
+// While a file loads the status bar names it, not the empty list's "0 of 0
+// caches" and "No GPX file"; afterwards it shows the loaded list.
+TEST_F(ListLoadingTest, TheStatusBarNamesTheFileWhileItLoads) {
+  CKestravaView& view = open("");
+  QString caches, file;
+  const std::string path = bigFile();
+  loadWhile(view, path, [&] {
+    caches = frame->findChild<QLabel*>("statusCaches")->text();
+    file = frame->findChild<QLabel*>("statusFile")->text();
+  });
+  EXPECT_EQ(caches, "Loading");
+  EXPECT_EQ(file, "big.gpx");
+  EXPECT_EQ(frame->findChild<QLabel*>("statusCaches")->text(), "20000 of 20000 caches");
+  EXPECT_EQ(frame->findChild<QLabel*>("statusFile")->text(), "big.gpx");
 }
 
 // The thread changes where the load runs, not what it gives: the window's

@@ -1,5 +1,7 @@
 #include "app/load_controller.h"
 
+#include <malloc.h>
+
 #include <QtConcurrent/QtConcurrentRun>
 
 bool CLoadController::Watch::loadProgress(uint64_t read, uint64_t total, size_t count) {
@@ -96,7 +98,13 @@ void CLoadController::shutDown() {
 void CLoadController::dispose(std::unique_ptr<CacheListSession::PendingLoad> load) {
   joinDisposal();
   if (shutDown_) return;
-  disposal_ = std::thread([leftover = std::move(load)]() mutable { leftover.reset(); });
+  disposal_ = std::thread([leftover = std::move(load)]() mutable {
+    leftover.reset();
+    // The caches were made on the loader's thread, in a malloc arena of its
+    // own that glibc does not shrink when they are freed here: without this
+    // every reload kept the previous file's memory as well.
+    malloc_trim(0);
+  });
 }
 
 void CLoadController::joinDisposal() {

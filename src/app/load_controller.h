@@ -33,6 +33,8 @@ class CLoadController : public QObject {
   // down. `started` goes out before it returns.
   bool start(const std::string& path);
   bool running() const { return running_; }
+  // The file the running load reads; empty while none runs.
+  std::string loadingPath() const { return running_ && load_ ? load_->path : std::string(); }
   // Asks the running load to stop; `cancelled` follows when it has.
   void cancel();
   // Cancels, waits for the worker and frees what earlier loads left; no load

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUrl>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/qt_url_opener.h"
 #include "platform/recording_platform.h"
+#include "test_support.h"
 
 namespace {
 
@@ -58,4 +64,47 @@ TEST(QtPlatformOpenDocument, SaysNothingWhenTheBrowserStarts) {
   RecordedQtPlatform platform;
   platform.open("/home/me/Kestrava/Docs/Help.html");
   EXPECT_TRUE(platform.messages.empty());
+}
+
+// The desktop's own opener: a fake xdg-open first on PATH, as a desktop
+// without a browser has it ("no method available", exit status 3), as one
+// with a browser has it, and none at all.
+TEST(QtPlatformOpenDocument, EveryFailureOfTheDesktopsOpenerIsReported) {
+  TempDir bin;
+  const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  const struct {
+    const char* script;  // null: no xdg-open at all
+    bool reported;
+  } cases[] = {
+      {"#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n", true},
+      {"#!/bin/sh\nexit 0\n", false},
+      {nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script != nullptr ? c.script : "no xdg-open");
+    const std::string opener = bin.file("xdg-open");
+    std::filesystem::remove(opener);
+    if (c.script != nullptr) {
+      writeFileBytes(opener, c.script);
+      std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    }
+    setenv("PATH", (c.script != nullptr ? bin.path() : bin.file("empty")).c_str(), 1);
+    RecordedQtPlatform platform;
+    platform.open("/home/me/Kestrava/Docs/Help.html");
+    QElapsedTimer waited;
+    waited.start();
+    // Success says nothing, so give it the time a failure would take.
+    while (waited.elapsed() < (c.reported ? 10000 : 1500) && platform.messages.empty()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    if (!c.reported) {
+      EXPECT_TRUE(platform.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text,
+              u"No web browser could be started to show this page. Open it by hand:\r\n\r\n"
+              u"/home/me/Kestrava/Docs/Help.html");
+  }
 }

@@ -207,6 +207,7 @@ void Geocache::reset() {
   shortDescriptionStored = false;
   longDescriptionStored = false;
   cacheId = 0;
+  ownerId = 0;
   distance = 0;
   difficulty = 0;
   terrain = 0;
@@ -222,6 +223,35 @@ int Geocache::typeIndex() {
 }
 
 int Geocache::containerIndex() const { return cache_tables::containerIndexOf(container); }
+
+bool Geocache::isFound() const {
+  static constexpr std::u16string_view kFoundSymbol = u"geocache found";
+  if (symbol.size() != kFoundSymbol.size()) return false;
+  for (size_t i = 0; i < symbol.size(); ++i) {
+    const char16_t c = symbol[i] >= u'A' && symbol[i] <= u'Z' ? static_cast<char16_t>(symbol[i] + 32) : symbol[i];
+    if (c != kFoundSymbol[i]) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool startsWithGeocache(std::u16string_view text) {
+  static constexpr std::u16string_view kGeocache = u"geocache";
+  if (text.size() < kGeocache.size()) return false;
+  for (size_t i = 0; i < kGeocache.size(); ++i) {
+    const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? static_cast<char16_t>(text[i] + 32) : text[i];
+    if (c != kGeocache[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Geocache::isWaypointRow() const {
+  return type.empty() && cacheId == 0 && container.empty() && !startsWithGeocache(gpxType) &&
+         !startsWithGeocache(symbol);
+}
 
 bool Geocache::isOwnedBy(const std::u16string& alias) const {
   if (alias.empty() || owner.size() < alias.size()) return false;

@@ -137,6 +137,15 @@ class Geocache {
   std::u16string longDescription;   // or a text-store reference
   std::u16string encodedHints;
   std::u16string compassPoint;
+  // What a GPX export writes back as it was read: the wpt's own `type`
+  // ("Geocache|Traditional Cache", "Waypoint|Parking Area"), its `cmt`, its
+  // `url` and `urlname` (UTF-8 as read) and the owner's account number (0
+  // when the file gave none).
+  LogText gpxType;
+  LogText comment;
+  std::string url;
+  std::string urlName;
+  int32_t ownerId = 0;
   FieldNote* fieldNote = nullptr;        // owned by the note store
   WaypointList* waypoints = nullptr;     // owned by the user's cache list
   std::vector<CacheLog> logs;            // file order, newest first
@@ -153,7 +162,14 @@ class Geocache {
   int containerIndex() const;
 
   // Derived user states.
-  bool isFound() const { return !symbol.empty(); }
+  // Only the site's symbol of a found cache, "Geocache Found" in any case,
+  // marks a find; "Geocache" and the symbols of waypoints ("Parking Area")
+  // do not.
+  bool isFound() const;
+  // A wpt of the caches file without the cache extension (an export's
+  // parking or stage point listed as a row): no cache type, id or
+  // container, and neither its type nor its symbol names a geocache.
+  bool isWaypointRow() const;
   bool isDisabled() const { return !available; }
   bool hasFieldNote() const { return fieldNote != nullptr; }
   bool hasTravelBugs() const { return !travelBugs.empty(); }

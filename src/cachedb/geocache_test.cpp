@@ -87,6 +87,22 @@ TEST(GeocacheTest, NewCacheHasTheDefaults) {
   EXPECT_TRUE(cache.atTravelBugsEnd());
 }
 
+TEST(GeocacheTest, OnlyTheFoundGeocacheSymbolInAnyCaseMarksAFind) {
+  const struct {
+    const char16_t* symbol;
+    bool found;
+  } cases[] = {
+      {u"Geocache Found", true},   {u"geocache found", true}, {u"GEOCACHE FOUND", true}, {u"", false},
+      {u"Geocache", false},        {u"geocache", false},      {u"Parking Area", false},  {u"Final Location", false},
+      {u"Geocache Found ", false},
+  };
+  for (const auto& c : cases) {
+    Geocache cache;
+    cache.symbol = c.symbol;
+    EXPECT_EQ(cache.isFound(), c.found) << toUtf8(c.symbol);
+  }
+}
+
 TEST(GeocacheTest, ResetRestoresScalarsAndKeepsTexts) {
   Geocache cache;
   cache.listIndex = 4;

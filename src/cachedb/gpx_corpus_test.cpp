@@ -135,8 +135,34 @@ std::optional<int32_t> leadingInteger(std::string_view text, size_t& pos) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// "THH:MM:SS", an optional fraction and "Z" right after the day: the UTC
+// time of day; anything else leaves the time fields 0.
+void utcTimeOf(std::string_view rest, DateRecord& date) {
+  const auto digit = [&rest](size_t i) { return i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; };
+  const auto number = [&rest](size_t i) { return (rest[i] - '0') * 10 + (rest[i + 1] - '0'); };
+  if (rest.size() < 10 || rest[0] != 'T' || rest[3] != ':' || rest[6] != ':') return;
+  for (size_t i : {1, 2, 4, 5, 7, 8}) {
+    if (!digit(i)) return;
+  }
+  const int hour = number(1), minute = number(4), second = number(7);
+  if (hour > 23 || minute > 59 || second > 60) return;
+  size_t end = 9;
+  std::string fraction;
+  if (rest[end] == '.') {
+    while (digit(end + 1)) fraction += rest[++end];
+    if (fraction.empty()) return;
+    ++end;
+  }
+  if (end >= rest.size() || rest[end] != 'Z') return;
+  fraction = (fraction + "000").substr(0, 3);
+  date.hour = static_cast<uint16_t>(hour);
+  date.minute = static_cast<uint16_t>(minute);
+  date.second = static_cast<uint16_t>(second);
+  date.milliseconds = static_cast<uint16_t>(std::stoi(fraction));
+}
+
 // Year, month and day as "%d-%d-%d" reads them; what the text does not
-// reach stays 0, and every other field is 0.
+// reach stays 0, and so do the other fields but a UTC time of day.
 DateRecord dateOf(std::string_view text) {
   DateRecord date;
   size_t pos = 0;
@@ -150,7 +176,10 @@ DateRecord dateOf(std::string_view text) {
   date.month = static_cast<uint16_t>(*month);
   if (pos >= text.size() || text[pos] != '-') return date;
   ++pos;
-  if (std::optional<int32_t> day = leadingInteger(text, pos)) date.day = static_cast<uint16_t>(*day);
+  if (std::optional<int32_t> day = leadingInteger(text, pos)) {
+    date.day = static_cast<uint16_t>(*day);
+    utcTimeOf(text.substr(pos), date);
+  }
   return date;
 }
 
@@ -717,7 +746,7 @@ TEST(GpxCorpus, SecondReaderFollowsTheElementMap) {
   ASSERT_TRUE(read.parsed) << read.error;
   EXPECT_EQ(read.gpxVersion, 1.1);
   EXPECT_EQ(read.gpxCreator, "Caf\xC3\xA9 \xEF\xBF\xBD Tool");
-  EXPECT_EQ(read.gpxTime, (DateRecord{2020, 2, 0, 29, 0, 0, 0, 0}));
+  EXPECT_EQ(read.gpxTime, (DateRecord{2020, 2, 0, 29, 10, 0, 0, 0}));
   ASSERT_EQ(read.caches.size(), 2u);
   const ExpectedCache& first = read.caches[0];
   EXPECT_EQ(first.latitude, 0.0);

@@ -24,7 +24,7 @@ GpxFileStatistics countGpxFile(CacheDatabase& database) {
     counts.travelBugs += static_cast<int64_t>(cache->travelBugs.size());
     const int type = cache->typeIndex();
     if (type >= 0 && type < GpxFileStatistics::kTypeCount) ++counts.byType[type];
-    if (!cache->symbol.empty()) ++counts.found;
+    if (cache->isFound()) ++counts.found;
     if (cache->fieldNote) ++counts.fieldNotes;
     if (cache->archived) ++counts.archived;
     if (!cache->available) ++counts.disabled;

@@ -23,7 +23,7 @@ TEST_F(LoaderTest, FullCacheFillsEveryMappedField) {
   ASSERT_EQ(loadText(gpx(kFullCache)), 1);
   EXPECT_EQ(database.gpxVersion, 1.0);
   EXPECT_EQ(database.gpxCreator, u"Test");
-  EXPECT_EQ(database.gpxTime, (DateRecord{2008, 5, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(database.gpxTime, (DateRecord{2008, 5, 0, 1, 10, 0, 0, 0}));
   ASSERT_EQ(database.count(), 1u);
   Geocache& c = cache(0);
   EXPECT_EQ(c.latitude, 47.3769);
@@ -37,6 +37,7 @@ TEST_F(LoaderTest, FullCacheFillsEveryMappedField) {
   EXPECT_EQ(c.name, u"Lindenhof Zürich");
   EXPECT_EQ(c.placedBy, u"Anna & Beat");
   EXPECT_EQ(c.owner, u"Anna");
+  EXPECT_EQ(c.ownerId, 42);
   EXPECT_EQ(c.type, u"Multi-Cache");
   EXPECT_EQ(c.typeIndex(), 1);
   EXPECT_EQ(c.container, u"Micro");

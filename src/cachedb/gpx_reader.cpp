@@ -29,6 +29,10 @@ enum class Element : uint8_t {
   Name,
   Desc,
   Sym,
+  Cmt,
+  WptType,
+  Url,
+  UrlName,
   Cache,
   CacheName,
   PlacedBy,
@@ -66,6 +70,10 @@ constexpr std::array<ElementName, kElementCount - 1> kElementNames{{
     {"name", Element::Name},
     {"desc", Element::Desc},
     {"sym", Element::Sym},
+    {"cmt", Element::Cmt},
+    {"type", Element::WptType},
+    {"url", Element::Url},
+    {"urlname", Element::UrlName},
     {"groundspeak:cache", Element::Cache},
     {"groundspeak:name", Element::CacheName},
     {"groundspeak:placed_by", Element::PlacedBy},
@@ -95,6 +103,10 @@ enum class Field : uint8_t {
   Placed,
   Code,
   Symbol,
+  Comment,
+  WptType,
+  Url,
+  UrlName,
   Name,
   PlacedBy,
   Owner,
@@ -119,6 +131,7 @@ enum class Field : uint8_t {
   Latitude,
   Longitude,
   CacheId,
+  OwnerId,
   Available,
   Archived,
   ShortDescriptionHtml,
@@ -146,11 +159,15 @@ struct TextField {
 
 // Where both `groundspeak:name` and `desc` stand, the later one names the
 // cache: a plain waypoint gets its name from `desc`.
-constexpr std::array<TextField, 22> kTextFields{{
+constexpr std::array<TextField, 26> kTextFields{{
     {Record::File, Element::Time, Field::FileTime},
     {Record::Cache, Element::Time, Field::Placed},
     {Record::Cache, Element::Name, Field::Code},
     {Record::Cache, Element::Sym, Field::Symbol},
+    {Record::Cache, Element::Cmt, Field::Comment},
+    {Record::Cache, Element::WptType, Field::WptType},
+    {Record::Cache, Element::Url, Field::Url},
+    {Record::Cache, Element::UrlName, Field::UrlName},
     {Record::Cache, Element::CacheName, Field::Name},
     {Record::Cache, Element::Desc, Field::Name},
     {Record::Cache, Element::PlacedBy, Field::PlacedBy},
@@ -182,7 +199,7 @@ struct AttributeField {
   Field field;
 };
 
-constexpr std::array<AttributeField, 17> kAttributeFields{{
+constexpr std::array<AttributeField, 18> kAttributeFields{{
     {Record::File, Element::Gpx, "version", Field::FileVersion},
     {Record::File, Element::Gpx, "creator", Field::FileCreator},
     {Record::Cache, Element::Wpt, "lat", Field::Latitude},
@@ -190,6 +207,7 @@ constexpr std::array<AttributeField, 17> kAttributeFields{{
     {Record::Cache, Element::Cache, "id", Field::CacheId},
     {Record::Cache, Element::Cache, "available", Field::Available},
     {Record::Cache, Element::Cache, "archived", Field::Archived},
+    {Record::Cache, Element::Owner, "id", Field::OwnerId},
     {Record::Cache, Element::ShortDescription, "html", Field::ShortDescriptionHtml},
     {Record::Cache, Element::LongDescription, "html", Field::LongDescriptionHtml},
     {Record::Cache, Element::Attribute, "id", Field::AttributeId},
@@ -524,6 +542,9 @@ void GpxReader::State::applyAttribute(Field field, const char* value) {
     case Field::CacheId:
       gpx::parseInteger(value, value + length, cache->cacheId);
       break;
+    case Field::OwnerId:
+      gpx::parseInteger(value, value + length, cache->ownerId);
+      break;
     case Field::Available:
       cache->available = gpx::equalsTrueIgnoringCase(value, length);
       break;
@@ -584,6 +605,18 @@ void GpxReader::State::applyText(Field field) {
       break;
     case Field::Symbol:
       assign(cache->symbol);
+      break;
+    case Field::Comment:
+      gpx::assignUtf8(cache->comment, text, length, true);
+      break;
+    case Field::WptType:
+      gpx::assignUtf8(cache->gpxType, text, length, true);
+      break;
+    case Field::Url:
+      cache->url.assign(text, length);
+      break;
+    case Field::UrlName:
+      cache->urlName.assign(text, length);
       break;
     case Field::Name:
       assign(cache->name);

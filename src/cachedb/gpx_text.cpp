@@ -103,6 +103,48 @@ bool parseInteger(const char*& text, const char* end, int32_t& value) {
   return true;
 }
 
+namespace {
+
+// Two digits at `text`, at most `limit`.
+bool readTwoDigits(const char*& text, const char* end, int limit, uint16_t& value) {
+  if (end - text < 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return false;
+  const int read = (text[0] - '0') * 10 + (text[1] - '0');
+  if (read > limit) return false;
+  value = static_cast<uint16_t>(read);
+  text += 2;
+  return true;
+}
+
+// "THH:MM:SS[.fff]Z" after the date: a time of day given in UTC is kept, so
+// an export writes it back; one in another zone, or in none, is not (the
+// date stays the date the file names, and the record has no zone).
+void readUtcTimeOfDay(const char* text, const char* end, DateRecord& date) {
+  DateRecord time;
+  if (text >= end || *text++ != 'T' || !readTwoDigits(text, end, 23, time.hour) || text >= end || *text++ != ':' ||
+      !readTwoDigits(text, end, 59, time.minute) || text >= end || *text++ != ':' ||
+      !readTwoDigits(text, end, 60, time.second)) {
+    return;
+  }
+  if (text < end && *text == '.') {
+    ++text;
+    int digits = 0;
+    int milliseconds = 0;
+    for (; text < end && *text >= '0' && *text <= '9'; ++text, ++digits) {
+      if (digits < 3) milliseconds = milliseconds * 10 + (*text - '0');
+    }
+    if (digits == 0) return;
+    for (; digits < 3; ++digits) milliseconds *= 10;
+    time.milliseconds = static_cast<uint16_t>(milliseconds);
+  }
+  if (text >= end || *text != 'Z') return;
+  date.hour = time.hour;
+  date.minute = time.minute;
+  date.second = time.second;
+  date.milliseconds = time.milliseconds;
+}
+
+}  // namespace
+
 DateRecord parseDate(const char* text, size_t length) {
   DateRecord date;
   const char* end = text + length;
@@ -113,7 +155,10 @@ DateRecord parseDate(const char* text, size_t length) {
     date.year = static_cast<uint16_t>(year);
     if (text < end && *text == '-' && parseInteger(++text, end, month)) {
       date.month = static_cast<uint16_t>(month);
-      if (text < end && *text == '-' && parseInteger(++text, end, day)) date.day = static_cast<uint16_t>(day);
+      if (text < end && *text == '-' && parseInteger(++text, end, day)) {
+        date.day = static_cast<uint16_t>(day);
+        readUtcTimeOfDay(text, end, date);
+      }
     }
   }
   return date;

@@ -21,6 +21,7 @@ bool parseDouble(const char* text, size_t length, double& value);
 // `text` moves past the digits read.
 bool parseInteger(const char*& text, const char* end, int32_t& value);
 // "%d-%d-%d": year, month and day; fields the text does not reach stay 0.
+// A time of day that follows in UTC ("T19:00:00Z") is kept too.
 DateRecord parseDate(const char* text, size_t length);
 // The text is "true" in any case.
 bool equalsTrueIgnoringCase(const char* text, size_t length);

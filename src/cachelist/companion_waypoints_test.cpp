@@ -1,11 +1,13 @@
 // The load sequence reads a pocket query's waypoint file beside its caches.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cachelist/cache_list_session.h"
+#include "export/export_run.h"
 #include "persist/text_util.h"
 #include "platform/recording_platform.h"
 #include "test_support.h"
@@ -65,6 +67,36 @@ TEST_F(CompanionWaypoints, EitherFileOfThePairAloneLoadsAsBefore) {
   EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(session));
   EXPECT_TRUE(session.database().additionalWaypoints().empty());
   EXPECT_TRUE(platform.messages.empty());
+}
+
+// A GPX export with waypoints writes the pair again: loaded back it gives
+// the same rows and the same waypoint tables, read by GPSBabel as well.
+TEST_F(CompanionWaypoints, AGpxExportWithWaypointsLoadsBackAsThePairItCameFrom) {
+  CacheListSession session(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, session.loadGpx(copyRealPair("pq", "-wpts")));
+  GpxExportOptions options;
+  options.withWaypoints = true;
+  const std::string out = folder.file("/out.gpx");
+  std::vector<Geocache*> caches;
+  for (const ListRow& row : session.rows()) caches.push_back(row.cache);
+  const ExportResult result = exportGpxTo(caches, session.database(), out, options);
+  ASSERT_FALSE(result.failed);
+  EXPECT_EQ(3, result.written);
+  EXPECT_EQ(folder.file("/out-wpts.gpx"), gpxWaypointFilePath(out));
+
+  CacheListSession reread(platform);
+  ASSERT_EQ(CacheDatabase::LoadOk, reread.loadGpx(out));
+  EXPECT_EQ((std::vector<std::string>{"GC31J2H"}), rowCodes(reread));
+  EXPECT_EQ((std::vector<std::string>{"0031J2H>GC31J2H", "S131J2H>GC31J2H"}), waypointCodes(reread.database()));
+  EXPECT_TRUE(platform.messages.empty());
+
+  if (std::system("command -v gpsbabel >/dev/null 2>&1") != 0) GTEST_SKIP() << "gpsbabel is not installed";
+  const std::string listing = folder.file("/listing.csv");
+  ASSERT_EQ(0, std::system(("gpsbabel -i gpx -f '" + out + "' -f '" + folder.file("/out-wpts.gpx") +
+                            "' -o unicsv -F '" + listing + "' 2>&1")
+                               .c_str()));
+  const std::string csv = readFileBytes(listing);
+  for (const char* code : {"GC31J2H", "0031J2H", "S131J2H"}) EXPECT_NE(std::string::npos, csv.find(code)) << csv;
 }
 
 // The caches load whatever the waypoint file holds; a broken one is logged

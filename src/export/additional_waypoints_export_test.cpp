@@ -90,8 +90,9 @@ TEST_F(WaypointsExport, OffWritesTheSameBytesAsADatabaseWithoutWaypoints) {
   }
 }
 
+// The GPX export writes them into a file of their own (below).
 TEST_F(WaypointsExport, OnWritesEachShownCachesWaypointsRightAfterIt) {
-  for (ExportKind kind : kEveryKind) {
+  for (ExportKind kind : {ExportKind::Magellan, ExportKind::Loc, ExportKind::Ostia, ExportKind::PushPin}) {
     SCOPED_TRACE(static_cast<int>(kind));
     ExportResult result;
     const std::string bytes = exported(kind, true, &result);
@@ -136,7 +137,9 @@ TEST_F(WaypointsExport, AWaypointIsARecordOfTheFormatWithItsCachesOwnerAndRating
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    EXPECT_NE(std::string::npos, exported(c.kind, true).find(c.record)) << exported(c.kind, true);
+    std::string bytes = exported(c.kind, true);
+    if (c.kind == ExportKind::Gpx) bytes = readFileBytes(folder.file("/out-wpts"));
+    EXPECT_NE(std::string::npos, bytes.find(c.record)) << bytes;
   }
 }
 
@@ -156,16 +159,25 @@ TEST_F(WaypointsExport, MagellanLimitCountsWaypointLines) {
   const ExportResult result = exportWaypointsTo(ExportKind::Magellan, many, folder.file("/MagWpts"), true);
   EXPECT_EQ(500, result.written);
   EXPECT_TRUE(result.limited);
+  EXPECT_EQ(exportMessage(result).text, u"Successfully wrote 500 out of 600 waypoints to " +
+                                            fromUtf8(folder.file("/MagWpts")) + u" file due to GPSr limitation.");
 }
 
-// What the GPX export writes, the loader and the waypoint reader read back.
-TEST_F(WaypointsExport, AGpxExportWithWaypointsReadsBackAsCachesAndWaypoints) {
-  exported(ExportKind::Gpx, true);
+// The GPX export keeps the caches file as it is and writes the waypoints
+// into the companion file beside it, which the waypoint reader reads back.
+TEST_F(WaypointsExport, AGpxExportWithWaypointsWritesThemIntoTheCompanionFile) {
+  ExportResult result;
+  EXPECT_EQ(exported(ExportKind::Gpx, false), exported(ExportKind::Gpx, true, &result));
+  EXPECT_EQ(4, result.written);
   CacheDatabase loaded;
   ASSERT_EQ(CacheDatabase::LoadOk, loaded.load(folder.file("/out"), false));
+  EXPECT_EQ(2u, loaded.caches.size());
+  const std::string companion = folder.file("/out-wpts");
+  EXPECT_NE(std::string::npos, readFileBytes(companion).find("<name>Kestrava Export Waypoints</name>"));
   WaypointFile file;
   std::u16string error;
-  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(folder.file("/out"), file, error));
+  ASSERT_EQ(CacheDatabase::LoadOk, readAdditionalWaypoints(companion, file, error));
+  EXPECT_LT(readFileBytes(companion).find("<name>PK0</name>"), readFileBytes(companion).find("<name>S10</name>"));
   const std::vector<AdditionalWaypoint>& waypoints = file.waypoints;
   ASSERT_EQ(2u, waypoints.size());
   const AdditionalWaypoint& original = database.additionalWaypoints()[0];

@@ -7,6 +7,7 @@
 #include <memory>
 #include <tuple>
 
+#include "cachedb/additional_waypoint.h"
 #include "cachedb/cache_database.h"
 #include "export/export_location_list.h"
 #include "export/field_notes_file_exporter.h"
@@ -99,6 +100,8 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
   result.path = path;
   result.shown = countShown(database);
   result.total = static_cast<long>(database.caches.size());
+  // The lines that were due: the waypoints of the shown caches count too.
+  if (withWaypoints) result.total += countShownWaypoints(database);
   std::unique_ptr<WaypointExporter> exporter = makeExporter(kind);
   if (exporter == nullptr) {
     result.failed = true;
@@ -106,7 +109,7 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
   }
   if (kind == ExportKind::PushPin) {
     long pins = result.shown;
-    if (withWaypoints) pins += countShownWaypoints(database);
+    if (withWaypoints) pins += result.total - static_cast<long>(database.caches.size());
     static_cast<PushPinExporter&>(*exporter).pinCount = static_cast<int16_t>(pins);
   }
   // The receiver's limit is tested before each line: a run that reaches it
@@ -178,7 +181,36 @@ ExportResult exportGpxTo(const std::vector<Geocache*>& caches, CacheDatabase& da
     for (const Geocache* cache : caches) {
       exporter.Write(*cache);
       ++result.written;
-      if (!options.withWaypoints) continue;
+    }
+  }
+  exporter.Close();
+  takeFailure(exporter, result);
+  if (result.failed || !options.withWaypoints) return result;
+  const ExportResult waypoints = exportGpxWaypointsTo(caches, database, gpxWaypointFilePath(path));
+  if (waypoints.failed) {
+    result.failed = true;
+    result.errorCode = waypoints.errorCode;
+    result.path = waypoints.path;
+    result.written = 0;
+    return result;
+  }
+  result.written += waypoints.written;
+  return result;
+}
+
+std::string gpxWaypointFilePath(const std::string& gpxPath) { return companionWaypointPaths(gpxPath).front(); }
+
+ExportResult exportGpxWaypointsTo(const std::vector<Geocache*>& caches, const CacheDatabase& database,
+                                  const std::string& path) {
+  ExportResult result;
+  result.kind = ExportKind::Gpx;
+  result.path = path;
+  result.shown = static_cast<long>(caches.size());
+  result.total = static_cast<long>(database.caches.size());
+  GpxExporter exporter;
+  exporter.waypointFile = true;
+  if (exporter.Open(path) != nullptr) {
+    for (const Geocache* cache : caches) {
       for (const AdditionalWaypoint& waypoint : database.additionalWaypointsOf(*cache)) {
         exporter.WriteAdditional(waypoint, *cache);
         ++result.written;
@@ -212,6 +244,10 @@ ExportResult exportFieldNotesFileTo(const FieldNoteStore& notes, const std::stri
     ordered.emplace_back(&code, note.get());
   }
   std::stable_sort(ordered.begin(), ordered.end(), writtenEarlier);
+  if (onlyNew && ordered.empty()) {
+    result.nothingNew = true;
+    return result;
+  }
 
   FieldNotesFileExporter exporter;
   if (exporter.Open(path) != nullptr) {
@@ -250,6 +286,9 @@ ExportMessage exportMessage(const ExportResult& result) {
                                                failedTarget(result, fromUtf8(result.path));
       message.title = u"Export Failed";
       message.isError = true;
+    } else if (result.nothingNew) {
+      message.text = u"There are no new field notes to export; " + fromUtf8(result.path) + u" was left as it was.";
+      message.title = u"Field Notes Export";
     } else {
       message.text = formatted("%ld notes successfully written to ", result.written, result.path);
       message.title = u"Field Notes Export Successful";

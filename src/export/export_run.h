@@ -18,11 +18,15 @@ struct ExportResult {
   ExportKind kind = ExportKind::Loc;
   long written = 0;      // caches (or notes) written
   long shown = 0;        // caches the list shows (or notes in the store)
-  long total = 0;        // caches in the whole database (named by the limit message)
+  long total = 0;        // caches in the whole database, and the waypoints of the shown
+                         // ones when they are written (named by the limit message)
   bool limited = false;  // the Magellan run stopped at the receiver's limit
   std::string path;      // the output path (UTF-8)
   bool failed = false;   // the file could not be created or written
   int errorCode = 0;     // system error number of the failure, 0 if none
+  // Only new field notes were asked for and there were none: the file was
+  // left as it was (the last one may not be uploaded yet).
+  bool nothingNew = false;
 };
 
 struct ExportMessage {
@@ -48,20 +52,31 @@ ExportResult exportGsakNotes(const FieldNoteStore& notes, const ExportLocationLi
 ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& path);
 
 // The GPX export: the caches in the order given (the list's rows), with the
-// user's field notes as first logs when withFieldNotes is set.
+// user's field notes as first logs when withFieldNotes is set. With
+// withWaypoints their additional waypoints go into the companion file
+// beside it, as a pocket query delivers them, so the loader, other programs
+// and receivers read the pair back as it was.
 struct GpxExportOptions {
   bool withFieldNotes = true;
-  bool withWaypoints = false;  // each cache's additional waypoints after it
+  bool withWaypoints = false;  // write the companion waypoint file too
   std::u16string finder;  // the user's alias, named in the note logs
 };
 ExportResult exportGpx(const std::vector<Geocache*>& caches, CacheDatabase& database,
                        const ExportLocationList& locations, const GpxExportOptions& options);
 ExportResult exportGpxTo(const std::vector<Geocache*>& caches, CacheDatabase& database, const std::string& path,
                          const GpxExportOptions& options);
+// The companion waypoint file of a GPX export at gpxPath: "NAME-wpts.gpx"
+// beside it, the first name the loader looks for.
+std::string gpxWaypointFilePath(const std::string& gpxPath);
+// Writes the additional waypoints of the caches given, cache by cache, to
+// `path` as a waypoint file of their own; `written` counts the waypoints.
+ExportResult exportGpxWaypointsTo(const std::vector<Geocache*>& caches, const CacheDatabase& database,
+                                  const std::string& path);
 
 // The field notes file for the listing site: the notes in time order, all of
 // them or only those the record at exportedRecordPath does not hold yet;
-// after a successful write the record holds every note written.
+// after a successful write the record holds every note written. A run for
+// new notes that finds none leaves the file untouched (nothingNew).
 // `shown` is the number of notes in the store.
 ExportResult exportFieldNotesFile(const FieldNoteStore& notes, const ExportLocationList& locations, bool onlyNew,
                                   const std::string& exportedRecordPath);

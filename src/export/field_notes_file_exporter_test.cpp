@@ -72,11 +72,10 @@ TEST_F(FieldNotesFileTest, LinesAreUtf16LittleEndianAfterTheByteOrderMark) {
   const std::string path = folder_.file("/visits.txt");
   exportFieldNotesFileTo(store_, path, false, "");
   EXPECT_EQ(readFileBytes(path),
-            "\xFF\xFE" +
-                utf16le(u"GCEVNT,2023-12-31T23:05Z,Attended,\"Happy new year\"\r\n"
-                        u"GC1ZZZ,2024-03-30T22:59Z,Found it,\"Found it, \"\"easy\"\" one\"\r\n"
-                        u"GC1AAA,2024-03-31T01:10Z,Didn't find it,\"No luck.\r\nMuggles everywhere\"\r\n"
-                        u"GC\u00c4\u00d6,2024-07-04T10:00Z,Write note,\"Caf\u00e9 \U0001F600\"\r\n"));
+            "\xFF\xFE" + utf16le(u"GCEVNT,2023-12-31T23:05Z,Attended,\"Happy new year\"\r\n"
+                                 u"GC1ZZZ,2024-03-30T22:59Z,Found it,\"Found it, \"\"easy\"\" one\"\r\n"
+                                 u"GC1AAA,2024-03-31T01:10Z,Didn't find it,\"No luck. Muggles everywhere\"\r\n"
+                                 u"GC\u00c4\u00d6,2024-07-04T10:00Z,Write note,\"Caf\u00e9 \U0001F600\"\r\n"));
 }
 
 TEST_F(FieldNotesFileTest, EmptyStoreGivesOnlyTheByteOrderMark) {
@@ -96,7 +95,14 @@ TEST_F(FieldNotesFileTest, OnlyNewWritesWhatNoEarlierExportWrote) {
   EXPECT_EQ(exportFieldNotesFileTo(store_, path, true, record).written, 1);
   EXPECT_NE(readFileBytes(path).find(utf16le(u"GC2,")), std::string::npos);
   EXPECT_EQ(readFileBytes(path).find(utf16le(u"GC1,")), std::string::npos);
-  EXPECT_EQ(exportFieldNotesFileTo(store_, path, true, record).written, 0);
+  // Nothing new: the last file stays for its upload, and the message says why.
+  const std::string lastFile = readFileBytes(path);
+  const ExportResult nothingNew = exportFieldNotesFileTo(store_, path, true, record);
+  EXPECT_EQ(nothingNew.written, 0);
+  EXPECT_FALSE(nothingNew.failed);
+  EXPECT_EQ(readFileBytes(path), lastFile);
+  EXPECT_EQ(exportMessage(nothingNew).text,
+            u"There are no new field notes to export; " + fromUtf8(path) + u" was left as it was.");
   // An edited note is new again; "all" writes every note.
   store_.Set(u"GC1", u"first, edited", FieldNote::FoundIt);
   EXPECT_EQ(exportFieldNotesFileTo(store_, path, true, record).written, 1);

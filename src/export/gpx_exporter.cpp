@@ -24,9 +24,14 @@ constexpr char kHeaderStart[] =
     "<gpx xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"1.0\" creator=\"Kestrava\""
     " xsi:schemaLocation=\"http://www.topografix.com/GPX/1/0 http://www.topografix.com/GPX/1/0/gpx.xsd"
     " http://www.groundspeak.com/cache/1/0/1 http://www.groundspeak.com/cache/1/0/1/cache.xsd\""
-    " xmlns=\"http://www.topografix.com/GPX/1/0\" xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\">\n"
+    " xmlns=\"http://www.topografix.com/GPX/1/0\" xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\">\n";
+constexpr char kCachesTitle[] =
     "  <name>Kestrava Export</name>\n"
     "  <desc>Caches exported by Kestrava</desc>\n"
+    "  <author>Kestrava</author>\n";
+constexpr char kWaypointsTitle[] =
+    "  <name>Kestrava Export Waypoints</name>\n"
+    "  <desc>Additional waypoints of the caches exported by Kestrava</desc>\n"
     "  <author>Kestrava</author>\n";
 constexpr char kTrailer[] = "</gpx>\n";
 // The site's symbol of a cache; a found cache keeps the symbol it was read with.
@@ -88,11 +93,30 @@ bool isDate(const DateRecord& date) {
   return date.year > 0 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }
 
-// The loader keeps only the date of a placed or log date: written as that
-// day without a time zone, so no reader moves it to the day before.
+// A placed or log date without a time of day is written as that day
+// without a time zone, so no reader moves it to the day before; the loader
+// keeps a time of day only when the file gave it in UTC, so it goes back in
+// UTC.
 void appendDate(std::string& out, const DateRecord& date) {
-  out += formatString("%04u-%02u-%02uT00:00:00", static_cast<unsigned>(date.year), static_cast<unsigned>(date.month),
+  out += formatString("%04u-%02u-%02uT", static_cast<unsigned>(date.year), static_cast<unsigned>(date.month),
                       static_cast<unsigned>(date.day));
+  if (date.hour == 0 && date.minute == 0 && date.second == 0 && date.milliseconds == 0) {
+    out += "00:00:00";
+    return;
+  }
+  out += formatString("%02u:%02u:%02u", static_cast<unsigned>(date.hour), static_cast<unsigned>(date.minute),
+                      static_cast<unsigned>(date.second));
+  if (date.milliseconds != 0) out += formatString(".%03u", static_cast<unsigned>(date.milliseconds));
+  out += 'Z';
+}
+
+// XML white space around a text: a travel bug's name as the loader takes
+// it holds the line break and indentation before its end tag.
+std::u16string_view withoutXmlBlanks(std::u16string_view text) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 void appendUtcTime(std::string& out, const DateRecord& utc) {
@@ -113,6 +137,25 @@ void appendElement(std::string& out, const char* indent, const char* name, std::
   out += ">\n";
 }
 
+void appendElement(std::string& out, const char* indent, const char* name, std::string_view utf8) {
+  out += indent;
+  out += '<';
+  out += name;
+  out += '>';
+  appendEscaped(out, utf8, false);
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
+// `url` and `urlname` as the file gave them; a name without a link is not
+// written (GPX pairs them).
+void appendLink(std::string& out, const Geocache& cache) {
+  if (cache.url.empty()) return;
+  appendElement(out, "    ", "url", std::string_view(cache.url));
+  if (!cache.urlName.empty()) appendElement(out, "    ", "urlname", std::string_view(cache.urlName));
+}
+
 const char* boolText(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
@@ -123,6 +166,7 @@ std::FILE* GpxExporter::Open(const std::string& path) {
   std::FILE* opened = WaypointExporter::Open(path);
   if (opened == nullptr) return opened;
   std::string header = kHeaderStart;
+  header += waypointFile ? kWaypointsTitle : kCachesTitle;
   const DateRecord utc = localToUtc(fixedTime ? headerTime : localNow());
   if (isDate(utc)) {
     header += "  <time>";
@@ -204,7 +248,40 @@ void GpxExporter::appendNoteLog(const FieldNote& note, std::string& out) {
   out += "        </groundspeak:log>\n";
 }
 
+// A row of the list that is no cache (an export's parking or stage point
+// among its caches) goes out as the waypoint it is: its own symbol and
+// type, its comment, no cache extension, so no reader takes it for a
+// mystery cache.
+void GpxExporter::appendWaypointRow(const Geocache& cache, std::string& out) {
+  out += "  <wpt lat=\"";
+  appendNumber(out, cache.latitude);
+  out += "\" lon=\"";
+  appendNumber(out, cache.longitude);
+  out += "\">\n";
+  if (isDate(cache.placedDate)) {
+    out += "    <time>";
+    appendDate(out, cache.placedDate);
+    out += "</time>\n";
+  }
+  appendElement(out, "    ", "name", cache.code);
+  if (!cache.comment.empty()) appendElement(out, "    ", "cmt", cache.comment.str());
+  appendElement(out, "    ", "desc", cache.name);
+  appendLink(out, cache);
+  if (!cache.symbol.empty()) appendElement(out, "    ", "sym", cache.symbol);
+  if (!cache.gpxType.empty()) {
+    appendElement(out, "    ", "type", cache.gpxType.str());
+  } else {
+    appendElement(out, "    ", "type",
+                  cache.symbol.empty() ? std::u16string(u"Waypoint") : u"Waypoint|" + cache.symbol);
+  }
+  out += "  </wpt>\n";
+}
+
 void GpxExporter::appendWaypoint(const Geocache& cache, std::string& out) {
+  if (cache.isWaypointRow()) {
+    appendWaypointRow(cache, out);
+    return;
+  }
   // A record read without a type or container gets the table's name for it
   // (an empty type is not in the table: index 4), so a receiver always has
   // one to show.
@@ -223,12 +300,14 @@ void GpxExporter::appendWaypoint(const Geocache& cache, std::string& out) {
     out += "</time>\n";
   }
   appendElement(out, "    ", "name", cache.code);
+  if (!cache.comment.empty()) appendElement(out, "    ", "cmt", cache.comment.str());
   char ratings[96];
   std::string difficulty, terrain;
   appendNumber(difficulty, cache.difficulty);
   appendNumber(terrain, cache.terrain);
   std::snprintf(ratings, sizeof ratings, " (%s/%s)", difficulty.c_str(), terrain.c_str());
   appendElement(out, "    ", "desc", cache.name + u" by " + cache.owner + u", " + type + fromUtf8(ratings));
+  appendLink(out, cache);
   appendElement(out, "    ", "sym", cache.symbol.empty() ? std::u16string(kCacheSymbol) : cache.symbol);
   appendElement(out, "    ", "type", u"Geocache|" + type);
 
@@ -241,7 +320,15 @@ void GpxExporter::appendWaypoint(const Geocache& cache, std::string& out) {
   out += "\">\n";
   appendElement(out, "      ", "groundspeak:name", cache.name);
   appendElement(out, "      ", "groundspeak:placed_by", cache.placedBy);
-  appendElement(out, "      ", "groundspeak:owner", cache.owner);
+  if (cache.ownerId != 0) {
+    out += "      <groundspeak:owner id=\"";
+    out += std::to_string(cache.ownerId);
+    out += "\">";
+    appendEscaped(out, cache.owner);
+    out += "</groundspeak:owner>\n";
+  } else {
+    appendElement(out, "      ", "groundspeak:owner", cache.owner);
+  }
   appendElement(out, "      ", "groundspeak:type", type);
   appendElement(out, "      ", "groundspeak:container", container);
   // Between the container and the difficulty, where the extension's schema
@@ -318,7 +405,7 @@ void GpxExporter::appendWaypoint(const Geocache& cache, std::string& out) {
       // The loader takes a travel bug's name from the text before its end
       // tag: nothing may stand between the name and that tag.
       out += "\"><groundspeak:name>";
-      appendEscaped(out, tb.name);
+      appendEscaped(out, withoutXmlBlanks(tb.name));
       out += "</groundspeak:name></groundspeak:travelbug>\n";
     }
     out += "      </groundspeak:travelbugs>\n";

@@ -30,6 +30,9 @@ class GpxExporter : public WaypointExporter {
   // description, symbol and type, no cache extension.
   void WriteAdditional(const AdditionalWaypoint& waypoint, const Geocache& parent) override;
 
+  // The header names the file as the waypoint file that goes beside an
+  // export (its WriteAdditional waypoints), not as the caches.
+  bool waypointFile = false;
   // The cache's field note goes out as its first log (on by default).
   bool withFieldNotes = true;
   // The finder named in those logs: the user's alias.
@@ -43,6 +46,7 @@ class GpxExporter : public WaypointExporter {
 
  private:
   void appendWaypoint(const Geocache& cache, std::string& out);
+  void appendWaypointRow(const Geocache& cache, std::string& out);
   void appendNoteLog(const FieldNote& note, std::string& out);
   // The text itself, or the stored text a reference points at when the
   // field's stored flag is set.

@@ -234,13 +234,14 @@ TEST_F(GpxExporterTest, ElementsComeInTheOrderOfTheGpx10Schema) {
 // Round trip: what the writer writes, the loader reads into the same records.
 
 std::string describe(const DateRecord& d) {
-  return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+  return formatString("%u-%u-%u %u:%u:%u.%u", d.year, d.month, d.day, d.hour, d.minute, d.second, d.milliseconds);
 }
 
-// The loader keeps a date only when it is one; the writer leaves others out.
+// The loader keeps a date only when it is one (with its UTC time of day);
+// the writer leaves others out.
 DateRecord writtenDate(const DateRecord& d) {
   const bool valid = d.year > 0 && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
-  return valid ? DateRecord{d.year, d.month, 0, d.day} : DateRecord{};
+  return valid ? DateRecord{d.year, d.month, 0, d.day, d.hour, d.minute, d.second, d.milliseconds} : DateRecord{};
 }
 
 void expectSameRecords(CacheDatabase& original, CacheDatabase& reread, const std::string& where) {
@@ -256,11 +257,21 @@ void expectSameRecords(CacheDatabase& original, CacheDatabase& reread, const std
     EXPECT_EQ(a.cacheId, b.cacheId) << at;
     EXPECT_EQ(a.available, b.available) << at;
     EXPECT_EQ(a.archived, b.archived) << at;
-    // A cache without a symbol is written with the plain cache symbol.
-    EXPECT_EQ(a.symbol.empty() ? u"Geocache" : a.symbol, b.symbol) << at;
-    EXPECT_EQ(a.type.empty() ? Geocache::typeText(4) : a.type, b.type) << at;
-    EXPECT_EQ(a.container.empty() ? Geocache::containerText(0) : a.container, b.container) << at;
+    // A cache without a symbol, type or container is written with the plain
+    // cache symbol and the table's names; a waypoint row as it was.
+    const bool row = a.isWaypointRow();
+    EXPECT_EQ(a.symbol.empty() && !row ? u"Geocache" : a.symbol, b.symbol) << at;
+    EXPECT_EQ(a.type.empty() && !row ? Geocache::typeText(4) : a.type, b.type) << at;
+    EXPECT_EQ(a.container.empty() && !row ? Geocache::containerText(0) : a.container, b.container) << at;
     EXPECT_EQ(a.attributes, b.attributes) << at;
+    EXPECT_EQ(a.comment, b.comment) << at;
+    EXPECT_EQ(a.url, b.url) << at;
+    EXPECT_EQ(a.url.empty() ? std::string() : a.urlName, b.urlName) << at;
+    EXPECT_EQ(a.ownerId, b.ownerId) << at;
+    if (a.isWaypointRow()) {
+      EXPECT_TRUE(b.isWaypointRow()) << at;
+      EXPECT_EQ(a.gpxType, b.gpxType) << at;
+    }
     EXPECT_EQ(a.name, b.name) << at;
     EXPECT_EQ(a.placedBy, b.placedBy) << at;
     EXPECT_EQ(a.owner, b.owner) << at;
@@ -295,7 +306,10 @@ void expectSameRecords(CacheDatabase& original, CacheDatabase& reread, const std
     for (size_t j = 0; j < a.travelBugs.size(); ++j) {
       EXPECT_EQ(a.travelBugs[j].id, b.travelBugs[j].id) << at;
       EXPECT_EQ(a.travelBugs[j].reference, b.travelBugs[j].reference) << at;
-      EXPECT_EQ(a.travelBugs[j].name, b.travelBugs[j].name) << at;
+      // The white space the loader takes after a name is not written.
+      std::u16string name = a.travelBugs[j].name;
+      while (!name.empty() && (name.back() == u' ' || name.back() == u'\n' || name.back() == u'\r')) name.pop_back();
+      EXPECT_EQ(name, b.travelBugs[j].name) << at;
     }
   }
 }
@@ -394,6 +408,94 @@ TEST(GpxRoundTripTest, CarriageReturnsTabsAndLineFeedsReadBackAsTheyWere) {
   xmlFreeDoc(document);
   EXPECT_EQ(description, "one\rtwo\r\nthree\tfour\nfive");
   EXPECT_EQ(reference, "TB\t1\n2\r3");
+}
+
+// A real export of an Opencaching site: a cache and, among the caches, its
+// parking and stage points without the cache extension.
+TEST_F(GpxExporterTest, WaypointRowsOfACachesFileGoOutAsTheWaypointsTheyAre) {
+  CacheDatabase database;
+  ASSERT_EQ(loadInto(database, fixturePath("cgeo/ocddd2.gpx")), CacheDatabase::LoadOk);
+  const std::string out = folder_.file("/out.gpx");
+  ASSERT_FALSE(exportGpxTo(allCaches(database), database, out, {}).failed);
+  const std::string gpx = readFileBytes(out);
+  EXPECT_NE(gpx.find("  <wpt lat=\"48.88542\" lon=\"9.1704\">\n"
+                     "    <time>2012-03-23T00:00:00</time>\n"
+                     "    <name>OCDDD2-1</name>\n"
+                     "    <cmt>Parkm\xc3\xb6glichkeit</cmt>\n"
+                     "    <desc>Parkplatz</desc>\n"
+                     "    <url>http://www.opencaching.de/viewcache.php?cacheid=159890</url>\n"
+                     "    <urlname>OCDDD2 Kaiserstein und Grabh\xc3\xbcgel Ludwigsburg</urlname>\n"
+                     "    <sym>Parking Area</sym>\n"
+                     "    <type>Waypoint|Parking Area</type>\n"
+                     "  </wpt>\n"),
+            std::string::npos)
+      << gpx;
+  EXPECT_EQ(gpx.find("Unknown Cache"), std::string::npos);
+  EXPECT_EQ(gpx.find("groundspeak:cache id=\"0\""), std::string::npos);
+  // One cache extension: the cache's own, with its link and owner's id.
+  EXPECT_EQ(gpx.find("<groundspeak:cache "), gpx.rfind("<groundspeak:cache "));
+  EXPECT_NE(gpx.find("<url>http://www.opencaching.de/viewcache.php?cacheid=159890</url>\n"
+                     "    <urlname>Kaiserstein und Grabh\xc3\xbcgel Ludwigsburg</urlname>\n"
+                     "    <sym>Geocache</sym>\n"),
+            std::string::npos);
+  EXPECT_NE(gpx.find("<groundspeak:owner id=\"114440\">Emmett</groundspeak:owner>"), std::string::npos);
+
+  // GPSBabel reads the rows as plain waypoints: no cache type or container.
+  if (std::system("command -v gpsbabel >/dev/null 2>&1") != 0) GTEST_SKIP() << "gpsbabel is not installed";
+  const std::string listing = folder_.file("/listing.csv");
+  ASSERT_EQ(0, std::system(("gpsbabel -i gpx -f '" + out + "' -o unicsv -F '" + listing + "' 2>&1").c_str()));
+  std::istringstream lines(readFileBytes(listing));
+  int waypointRows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"OCDDD2-") == std::string::npos) continue;
+    ++waypointRows;
+    EXPECT_EQ(line.find("Unknown"), std::string::npos) << line;
+  }
+  EXPECT_EQ(waypointRows, 3);
+}
+
+TEST_F(GpxExporterTest, TravelBugNamesOfAPocketQueryAreWrittenWithoutTheirTrailingBlanks) {
+  CacheDatabase database;
+  ASSERT_EQ(loadInto(database, fixturePath("cgeo/gc31j2h.gpx")), CacheDatabase::LoadOk);
+  const std::string out = folder_.file("/out.gpx");
+  ASSERT_FALSE(exportGpxTo(allCaches(database), database, out, {}).failed);
+  EXPECT_NE(readFileBytes(out).find("<groundspeak:name>2008 NCOG Horse Race: Cache or Charge?</groundspeak:name>"
+                                    "</groundspeak:travelbug>"),
+            std::string::npos);
+}
+
+TEST_F(GpxExporterTest, UtcTimesOfDayGoBackAsTheyWereReadAndOthersAsTheDay) {
+  const struct {
+    const char* read;
+    const char* written;
+  } cases[] = {
+      {"2011-09-04T19:00:00Z", "2011-09-04T19:00:00Z"},
+      {"2011-09-04T19:05:07.25Z", "2011-09-04T19:05:07.250Z"},
+      {"2011-09-04T00:00:00Z", "2011-09-04T00:00:00"},
+      {"2011-09-04T00:00:00", "2011-09-04T00:00:00"},
+      // A time in another zone or in none is not kept: the day stays the one read.
+      {"2005-02-17T19:00:00-07:00", "2005-02-17T00:00:00"},
+      {"2005-02-17T19:00:00", "2005-02-17T00:00:00"},
+      {"2005-02-17", "2005-02-17T00:00:00"},
+  };
+  for (const auto& c : cases) {
+    const std::string source = folder_.file("/in.gpx");
+    writeFileBytes(source,
+                   std::string("<gpx><wpt lat=\"1\" lon=\"2\"><time>") + c.read +
+                       "</time><name>GC1</name><groundspeak:cache id=\"1\"><groundspeak:type>Traditional"
+                       " Cache</groundspeak:type><groundspeak:logs><groundspeak:log id=\"5\"><groundspeak:date>" +
+                       c.read +
+                       "</groundspeak:date></groundspeak:log></groundspeak:logs></groundspeak:cache>"
+                       "</wpt></gpx>");
+    CacheDatabase database;
+    ASSERT_EQ(loadInto(database, source), CacheDatabase::LoadOk) << c.read;
+    const std::string out = folder_.file("/out.gpx");
+    ASSERT_FALSE(exportGpxTo(allCaches(database), database, out, {}).failed);
+    const std::string gpx = readFileBytes(out);
+    EXPECT_NE(gpx.find(std::string("<time>") + c.written + "</time>\n    <name>GC1"), std::string::npos) << c.read;
+    EXPECT_NE(gpx.find(std::string("<groundspeak:date>") + c.written + "</groundspeak:date>"), std::string::npos)
+        << c.read;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -29,12 +29,18 @@ bool commentAllows(unsigned char c) {
   return table.allowed[c];
 }
 
-// The degrees-and-minutes number ddmm.mmm; rounding never carries into the
-// degrees, so 47° 59.9996' is 4760.000 as receivers have always been given.
+// The degrees-and-minutes number ddmm.mmm, minutes rounded to the three
+// decimals written; minutes that round to 60 carry into the degrees, so
+// 47° 59.9996' is 4800.000 (a receiver refuses 60 minutes).
 double degreesMinutes(double value) {
   const double magnitude = std::fabs(value);
-  const double degrees = std::trunc(magnitude);
-  return degrees * 100 + (magnitude - degrees) * 60;
+  double degrees = std::trunc(magnitude);
+  double minutes = std::round((magnitude - degrees) * 60000) / 1000;
+  if (minutes >= 60) {
+    degrees += 1;
+    minutes = 0;
+  }
+  return degrees * 100 + minutes;
 }
 
 // Difficulty and terrain as tenths, truncated; out-of-range values stay

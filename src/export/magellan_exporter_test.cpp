@@ -34,7 +34,10 @@ TEST(MagellanExporterTest, CoordinateFieldsFollowTheirWidthsAndHemispheres) {
       {5.5041666667, 8.2541666667, "530.250,N,00815.250,E"},
       {0, 0, "0.000,N,00000.000,E"},
       {-0.5, -0.25, "30.000,S,00015.000,W"},
-      {47.99999333, 0, "4760.000,N,00000.000,E"},  // rounding never carries into the degrees
+      {47.99999333, 0, "4800.000,N,00000.000,E"},  // minutes that round to 60 carry
+      {-52.9999999, 179.9999999, "5300.000,S,18000.000,E"},
+      {0.5, -179.999999, "30.000,N,18000.000,W"},
+      {47.99999, 7.99999, "4759.999,N,00759.999,E"},  // 59.9994 minutes stay below 60
   };
   for (const auto& c : cases) {
     const std::string line = MagellanExporter::sentence(cacheWith(u"X", u"", c.latitude, c.longitude));

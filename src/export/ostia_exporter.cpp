@@ -11,6 +11,21 @@ namespace {
 // Waypoint book read by the Pharos Ostia navigation software.
 constexpr char kBanner[] = "$$$PHAROS OSTIA WAYPOINT BOOK$$$";
 constexpr double kUnitsPer180Degrees = 134217728.0;  // 2^27
+// "*" opens a record and "!" separates its coordinates, and the book has no
+// escape: in a text they are written as characters the record already uses.
+constexpr char kRecordStart = '*';
+constexpr char kFieldSeparator = '!';
+constexpr char kRecordStartStandIn = '-';
+constexpr char kFieldSeparatorStandIn = '.';
+
+void appendText(std::string& out, const std::u16string& text) {
+  const size_t start = out.size();
+  out += toUtf8(text);
+  for (size_t i = start; i < out.size(); ++i) {
+    if (out[i] == kRecordStart) out[i] = kRecordStartStandIn;
+    if (out[i] == kFieldSeparator) out[i] = kFieldSeparatorStandIn;
+  }
+}
 
 }  // namespace
 
@@ -28,14 +43,14 @@ std::FILE* OstiaExporter::Open(const std::string& path) {
 }
 
 void OstiaExporter::appendRecord(const Geocache& cache, std::string& out) {
-  out += '*';
-  out += toUtf8(cache.code);
+  out += kRecordStart;
+  appendText(out, cache.code);
   out += " : ";
-  out += toUtf8(cache.name);
+  appendText(out, cache.name);
   out += " by ";
-  out += toUtf8(cache.owner);
+  appendText(out, cache.owner);
   out += ", ";
-  out += toUtf8(cache.type);
+  appendText(out, cache.type);
   char numbers[160];
   std::snprintf(numbers, sizeof numbers, " (%.1f/%.1f)!%ld!%ld", cache.difficulty, cache.terrain,
                 ostiaInteger(cache.latitude), ostiaInteger(cache.longitude));

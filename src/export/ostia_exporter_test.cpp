@@ -28,11 +28,14 @@ TEST(OstiaExporterTest, OstiaIntegersAreTruncatedTowardZero) {
   EXPECT_EQ(OstiaExporter::ostiaInteger(0.0), 0);
 }
 
-TEST(OstiaExporterTest, TextsAreWrittenUnchangedAsUtf8) {
+TEST(OstiaExporterTest, TextsAreUtf8AndTheirSeparatorsCannotBreakTheRecord) {
   Geocache cache;
   cache.code = u"GC*!";
-  cache.name = u"Stern*Bang!\u00e9";
-  EXPECT_EQ(OstiaExporter::record(cache), "*GC*! : Stern*Bang!\xc3\xa9 by ,  (0.0/0.0)!0!0");
+  cache.name = u"*-hagelvoll!\u00e9";
+  cache.owner = u"Fredda*";
+  cache.type = u"Unknown!";
+  cache.latitude = 45.0;
+  EXPECT_EQ(OstiaExporter::record(cache), "*GC-. : --hagelvoll.\xc3\xa9 by Fredda-, Unknown. (0.0/0.0)!33554432!0");
 }
 
 }  // namespace

@@ -41,7 +41,17 @@ std::u16string fieldNoteUploadLine(const std::u16string& code, const FieldNote& 
   line += u',';
   line += siteLogType(note.type);
   line += u",\"";
-  for (const char16_t c : note.text) {
+  // A line break would end the record for the importers that read the file
+  // line by line: each one (CR LF, CR or LF) becomes a space, so the time
+  // stamp and travel bug lines the editor adds stay apart from the text.
+  const std::u16string& text = note.text;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      line += u' ';
+      continue;
+    }
     if (c == u'"') line += u'"';
     line += c;
   }

@@ -29,7 +29,7 @@ const char16_t* siteLogType(int32_t noteType);
 
 // One line without its line end: the code, the note's local time as UTC
 // "YYYY-MM-DDTHH:MMZ", the log type and the text in double quotes (inner
-// quotes doubled, line breaks kept).
+// quotes doubled, each line break a space, so the note stays on one line).
 std::u16string fieldNoteUploadLine(const std::u16string& code, const FieldNote& note);
 
 // Which notes went into a field notes file before. A note counts as written

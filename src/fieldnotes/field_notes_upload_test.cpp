@@ -57,11 +57,29 @@ TEST_F(FieldNotesUploadTest, LocalTimesBecomeUtcAcrossMidnightAndSummerTime) {
   }
 }
 
-TEST_F(FieldNotesUploadTest, QuotesAreDoubledWhileCommasAndLineBreaksStay) {
-  const FieldNote note = noteAt({2024, 6, 0, 1, 12, 0, 0, 0}, FieldNote::Note,
-                                u"Said \"hi\", then left,\r\nsecond line\nthird \"\"");
+TEST_F(FieldNotesUploadTest, QuotesAreDoubledAndCommasStay) {
+  const FieldNote note = noteAt({2024, 6, 0, 1, 12, 0, 0, 0}, FieldNote::Note, u"Said \"hi\", then left, third \"\"");
   EXPECT_EQ(fieldNoteUploadLine(u"GCABC", note),
-            u"GCABC,2024-06-01T10:00Z,Write note,\"Said \"\"hi\"\", then left,\r\nsecond line\nthird \"\"\"\"\"");
+            u"GCABC,2024-06-01T10:00Z,Write note,\"Said \"\"hi\"\", then left, third \"\"\"\"\"");
+}
+
+TEST_F(FieldNotesUploadTest, EveryLineBreakBecomesOneSpaceSoTheNoteStaysOnOneLine) {
+  const struct {
+    const char16_t* text;
+    const char16_t* written;
+  } cases[] = {
+      {u"first\r\nsecond", u"first second"},
+      {u"first\nsecond\rthird", u"first second third"},
+      {u"two\r\n\r\nbreaks", u"two  breaks"},
+      {u"\n\r", u"  "},
+      // The editor's time stamp and travel bug lines.
+      {u"---(2024-06-01, 12: 0: 0)---\r\nTFTC\r\nLeft 'Betty' TB.\r\n",
+       u"---(2024-06-01, 12: 0: 0)--- TFTC Left 'Betty' TB. "},
+  };
+  for (const auto& c : cases) {
+    const std::u16string line = fieldNoteUploadLine(u"GC1", noteAt({2024, 6, 0, 1, 12, 0, 0, 0}, 0, c.text));
+    EXPECT_EQ(line, u"GC1,2024-06-01T10:00Z,Found it,\"" + std::u16string(c.written) + u"\"") << toUtf8(c.text);
+  }
 }
 
 TEST_F(FieldNotesUploadTest, EveryNoteTypeHasTheSitesLogTypeSpelling) {

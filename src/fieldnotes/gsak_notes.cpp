@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fieldnotes/field_note_store.h"
+#include "fieldnotes/field_notes_upload.h"
 #include "geo/coordinate.h"
 #include "persist/base_exception.h"
 #include "persist/output_file.h"
@@ -18,6 +19,16 @@ const char* typeWord(int32_t type) {
     case FieldNote::DidNotFind: return "Did not find it.";
     case FieldNote::Note: return "Note.";
     case FieldNote::Archive: return "Needs Archiving.";
+    case kNeedsMaintenanceNote:
+      return "Needs Maintenance.";
+    case kWillAttendNote:
+      return "Will Attend.";
+    case kAttendedNote:
+      return "Attended.";
+    case kWebcamPhotoNote:
+      return "Webcam Photo Taken.";
+    case kOwnerMaintenanceNote:
+      return "Owner Maintenance.";
   }
   return "?";
 }

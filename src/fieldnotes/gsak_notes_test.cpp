@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fieldnotes/field_note_store.h"
+#include "persist/text_util.h"
 #include "test_support.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST_F(GsakNotesTest, RecordsFollowTheStoreOrderWithTheirFields) {
   note(u"GCb", u"lower", FieldNote::Archive, {2010, 12, 0, 31, 0, 0, 0, 0});
   note(u"GCB", u"First line\r\nsecond line", FieldNote::Note, {2004, 3, 0, 5, 10, 11, 12, 0}, 47.6, -122.5);
   note(u"GC\u00c4", u"Sch\u00f6n", FieldNote::DidNotFind, {2004, 3, 0, 7, 0, 0, 0, 0}, -0.5, 0.25);
-  note(u"GCA", u"", 7, {2004, 3, 0, 7, 0, 0, 0, 0});
+  note(u"GCA", u"", 9, {2004, 3, 0, 7, 0, 0, 0, 0});
   const std::string path = folder_.file("/GsakNotes.txt");
   ASSERT_TRUE(store_.WriteGsakNotes(path));
   EXPECT_EQ(readFileBytes(path),
@@ -46,6 +47,25 @@ TEST_F(GsakNotesTest, FoundItNotesSayFoundIt) {
   const std::string path = folder_.file("/GsakNotes.txt");
   ASSERT_TRUE(store_.WriteGsakNotes(path));
   EXPECT_NE(readFileBytes(path).find("<br>Type: Found it.<br>"), std::string::npos);
+}
+
+TEST_F(GsakNotesTest, EveryNoteTypeOfTheUploadFileHasItsWord) {
+  const struct {
+    int32_t type;
+    const char* word;
+  } cases[] = {
+      {4, "Needs Maintenance."},  {5, "Will Attend."},       {6, "Attended."},
+      {7, "Webcam Photo Taken."}, {8, "Owner Maintenance."}, {-1, "?"},
+  };
+  for (const auto& c : cases) note(u"GC" + fromUtf8(std::to_string(c.type)), u"", c.type, {2004, 3, 0, 7, 0, 0, 0, 0});
+  const std::string path = folder_.file("/GsakNotes.txt");
+  ASSERT_TRUE(store_.WriteGsakNotes(path));
+  const std::string written = readFileBytes(path);
+  for (const auto& c : cases) {
+    EXPECT_NE(written.find("GC" + std::to_string(c.type) + "\tDate: 2004-03-07<br>Type: " + c.word + "<br>"),
+              std::string::npos)
+        << c.word;
+  }
 }
 
 TEST_F(GsakNotesTest, EmptyStoreWritesAnEmptyFile) {

@@ -16,7 +16,7 @@ constexpr int32_t kCurrentVersion = 101;
 CacheListsFilter::CacheListsFilter() : CacheFilter(kCacheListsFilterId, u"Cache Attributes", true) {}
 
 bool CacheListsFilter::countsAsFound(const Geocache& cache) {
-  return !cache.symbol.empty() || (cache.fieldNote && cache.fieldNote->type == FieldNote::FoundIt);
+  return cache.isFound() || (cache.fieldNote && cache.fieldNote->type == FieldNote::FoundIt);
 }
 
 bool CacheListsFilter::countsAsUnavailable(const Geocache& cache) { return cache.archived || !cache.available; }

@@ -20,6 +20,14 @@ void splitDegrees(double value, char16_t negativeLetter, char16_t positiveLetter
   const double magnitude = std::fabs(value);
   degrees = static_cast<int>(magnitude);
   minutes = static_cast<float>((magnitude - degrees) * 60.0);
+  // Minutes that print as 60.000 (with three decimals) carry into the
+  // degrees: 52.9999999 is N 53° 0.000, never N 52° 60.000. Below that
+  // threshold every field shows the minutes below 60, and a dialog that
+  // reads them back accepts them.
+  if (static_cast<double>(minutes) >= 59.9995) {
+    ++degrees;
+    minutes = 0;
+  }
 }
 
 // One "%S %i° %.3f" field; the numbers are ASCII, so they widen byte by byte.

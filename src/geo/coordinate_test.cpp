@@ -23,6 +23,28 @@ TEST(CoordinateTest, FormatPutsALineBreakOrABlankBetweenTheHalves) {
   EXPECT_EQ(at(0, 0).format(false), u"N 0\u00b0 0.000 E 0\u00b0 0.000");
 }
 
+TEST(CoordinateTest, MinutesThatRoundToSixtyCarryIntoTheDegrees) {
+  const struct {
+    double latitude, longitude;
+    const char16_t* text;
+  } cases[] = {
+      {52.9999999, 13.9999999, u"N 53\u00b0 0.000 E 14\u00b0 0.000"},
+      {-52.9999999, -13.9999999, u"S 53\u00b0 0.000 W 14\u00b0 0.000"},
+      {89.99999999, 179.9999999, u"N 90\u00b0 0.000 E 180\u00b0 0.000"},
+      {-0.9999999, -179.9999999, u"S 1\u00b0 0.000 W 180\u00b0 0.000"},
+      {52.99999, 13.99999, u"N 52\u00b0 59.999 E 13\u00b0 59.999"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(at(c.latitude, c.longitude).format(false), c.text) << c.latitude << " " << c.longitude;
+  }
+  // The minutes a dialog shows stay below 60, so reading them back is accepted.
+  const DegreesMinutes dm = at(52.99999999, -7.9999999).toDegreesMinutes();
+  EXPECT_EQ(dm.latitudeDegrees, 53);
+  EXPECT_EQ(dm.latitudeMinutes, 0.0f);
+  EXPECT_EQ(dm.longitudeDegrees, 8);
+  EXPECT_EQ(dm.longitudeMinutes, 0.0f);
+}
+
 TEST(CoordinateTest, SmallNegativeLatitudeIsSouthWithZeroDegrees) {
   const DegreesMinutes dm = at(-0.5, -0.25).toDegreesMinutes();
   EXPECT_EQ(dm.latitudeLetter, u'S');

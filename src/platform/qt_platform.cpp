@@ -3,13 +3,14 @@
 #include "platform/qt_url_opener.h"
 
 #include <QApplication>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -104,9 +105,34 @@ void QtPlatform::openDocument(const std::string& pathOrUrl) {
   // Callers may quote a path as the shell's "open" verb expects.
   if (target.size() >= 2 && target.startsWith('"') && target.endsWith('"')) target = target.mid(1, target.size() - 2);
   QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
-  const bool started = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
-  if (!started)
-    messageBox(openFailedMessage(toU16(target)), kOpenFailedTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+  const std::u16string failed = openFailedMessage(toU16(target));
+  if (urlOpener()) {
+    if (!urlOpener()(url)) messageBox(failed, kOpenFailedTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+    return;
+  }
+  // QDesktopServices only says whether xdg-open started, not whether it
+  // found a browser ("no method available" is its exit status 3): it runs
+  // here, without waiting, and any failure to open is reported when it ends.
+  auto* opener = new QProcess(QCoreApplication::instance());
+  opener->setProgram(QStringLiteral("xdg-open"));
+  opener->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+  opener->setStandardInputFile(QProcess::nullDevice());
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
+  std::weak_ptr<int> alive = alive_;
+  auto reportOnce = [this, alive, failed, opener, reported = std::make_shared<bool>(false)](bool ok) {
+    if (*reported) return;
+    *reported = true;
+    opener->deleteLater();
+    if (!ok && !alive.expired()) messageBox(failed, kOpenFailedTitle, MessageIcon::Exclamation, MessageButtons::Ok);
+  };
+  QObject::connect(opener, &QProcess::finished, opener, [reportOnce](int exitCode, QProcess::ExitStatus status) {
+    reportOnce(status == QProcess::NormalExit && exitCode == 0);
+  });
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [reportOnce](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) reportOnce(false);
+  });
+  opener->start();
 }
 
 void setUrlOpenerForTesting(UrlOpener opener) { urlOpener() = std::move(opener); }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "platform/platform.h"
 
 class QAction;
@@ -41,6 +43,9 @@ class QtPlatform : public Platform {
 
  private:
   QWidget* mainWindow_ = nullptr;
+  // Held by the handlers of an opener still running, which report its
+  // failure only while the platform exists.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 inline QString toQString(const std::u16string& text) {

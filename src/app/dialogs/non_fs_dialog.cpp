@@ -90,7 +90,13 @@ CNonFSDialog::CNonFSDialog(QtPlatform& platform, QWidget* parent)
   installEventFilter(new EnterKeys(*this));
 }
 
+void CNonFSDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) discarded_ = true;
+  QDialog::keyPressEvent(event);
+}
+
 int CNonFSDialog::DoModal() {
+  discarded_ = false;
   OnInitDialog();
   fitToContent(*this);
   return platform_.runDialog(*this);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class QKeyEvent;
+
 class QtPlatform;
 
 class CNonFSDialog : public QDialog {
@@ -20,10 +22,16 @@ class CNonFSDialog : public QDialog {
 
   QtPlatform& platform() const { return platform_; }
 
+  // The user left with Escape: the dialog keeps none of its changes, also
+  // where a close by the close box keeps them.
+  bool discarded() const { return discarded_; }
+
  protected:
   // Fills the controls from the dialog's data; called by DoModal.
   virtual void OnInitDialog() {}
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QtPlatform& platform_;
+  bool discarded_ = false;
 };

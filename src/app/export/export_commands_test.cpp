@@ -261,7 +261,8 @@ TEST_F(ExportCommandTest, FieldNotesFileAsksWhetherOnlyNewNotesGoOut) {
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::YesNoCancel);
   EXPECT_EQ(platform.messages[1].text, u"1 notes successfully written to " + fromUtf8(path));
   EXPECT_EQ(platform.messages[1].title, u"Field Notes Export Successful");
-  EXPECT_EQ(platform.messages[3].text, u"0 notes successfully written to " + fromUtf8(path));
+  EXPECT_EQ(platform.messages[3].text,
+            u"There are no new field notes to export; " + fromUtf8(path) + u" was left as it was.");
   // No: every note; Cancel: nothing is written or said.
   platform.messages.clear();
   platform.messageAnswers = {DialogResult::No, DialogResult::Ok, DialogResult::Cancel};

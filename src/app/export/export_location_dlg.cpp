@@ -72,7 +72,7 @@ void CExportLocationDlg::OnInitDialog() {
 }
 
 void CExportLocationDlg::done(int result) {
-  withAdditionalWaypoints = waypoints_->isChecked();
+  if (!discarded()) withAdditionalWaypoints = waypoints_->isChecked();
   CNonFSDialog::done(result);
 }
 

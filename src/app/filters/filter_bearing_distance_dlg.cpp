@@ -33,9 +33,9 @@ void CFilterBearingDistanceDlg::OnInitDialog() {
   sectors_->clear();
   const QIcon& icon = filter_check_tree::sectorIcon();
   if (!icon.isNull()) {
+    // Round the compass (N, NE, E, ...), the filter's own order, not by name.
     for (const auto& sector : filter_.sectors())
       filter_check_tree::addRow(*sectors_, toQString(sector->name), icon, sector.get(), sector->shown);
-    filter_check_tree::sortRows(*sectors_);
   }
   distance_->setText(toQString(formatDialogNumber(filter_.maxDistance())));
   unit_->setText(toQString(unit));
@@ -43,6 +43,10 @@ void CFilterBearingDistanceDlg::OnInitDialog() {
 }
 
 void CFilterBearingDistanceDlg::done(int result) {
+  if (discarded()) {
+    CNonFSDialog::done(result);
+    return;
+  }
   DistanceInput input = readMaxDistance(toU16(distance_->text()));
   if (input.value) {
     filter_.setMaxDistance(*input.value);

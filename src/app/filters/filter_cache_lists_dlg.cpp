@@ -75,6 +75,10 @@ void CFilterCacheListsDlg::editIgnored() {
 }
 
 void CFilterCacheListsDlg::done(int result) {
+  if (discarded()) {
+    CNonFSDialog::done(result);
+    return;
+  }
   filter_.showOnlyMode = withFieldNotes_->isChecked() ? CacheListsFilter::ShowOnlyWithFieldNotes
                                                       : CacheListsFilter::ShowOnlyFound;
   filter_.hideFound = hideFound_->isChecked();

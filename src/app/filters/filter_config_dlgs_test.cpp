@@ -1,9 +1,10 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -52,14 +53,15 @@ void toggle(const QTreeWidget& tree, const QString& text) {
   row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
-// Every way a configuration dialog can end; each must commit the controls.
+// Every way a configuration dialog can end but the Escape key (below); each
+// must commit the controls.
 struct Closer {
   const char* name;
   std::function<void(QDialog&)> close;
 };
 const Closer kClosers[] = {
     {"close box", [](QDialog& dialog) { dialog.close(); }},
-    {"escape", [](QDialog& dialog) { dialog.reject(); }},
+    {"reject", [](QDialog& dialog) { dialog.reject(); }},
     {"enter", [](QDialog& dialog) { dialog.accept(); }},
     {"walked away", [](QDialog&) {}},  // the platform closes it like the close box
 };
@@ -152,7 +154,7 @@ TEST_P(FilterConfigDialogTest, BearingDistanceShowsSectorsAndDistanceAndStoresBo
   CFilterBearingDistanceDlg dialog(platform, filter);
   run<CFilterBearingDistanceDlg>(dialog, [](CFilterBearingDistanceDlg& shown) {
     QTreeWidget& tree = *shown.sectorTree();
-    EXPECT_EQ(rowTexts(tree), QStringList({"E", "N", "NE", "NW", "S", "SE", "SW", "W"}));
+    EXPECT_EQ(rowTexts(tree), QStringList({"N", "NE", "E", "SE", "S", "SW", "W", "NW"}));
     EXPECT_EQ(checkedRows(tree), rowTexts(tree));
     EXPECT_FALSE(tree.topLevelItem(0)->icon(0).isNull());
     EXPECT_EQ(shown.distanceBox()->text(), "500");
@@ -219,6 +221,59 @@ TEST_P(FilterConfigDialogTest, StringsShowTheFilterNameAndStoreTheRemainingCheck
   EXPECT_TRUE(filter.entries()[0]->shown);
   EXPECT_EQ(filter.entries()[1]->value, u"austria");
   EXPECT_TRUE(filter.entries()[1]->shown);
+}
+
+// Escape leaves every configuration dialog as Cancel would: nothing changed
+// in it is kept.
+TEST(FilterConfigDialogs, EscapeKeepsNoChangeOfAnyConfigurationDialog) {
+  ScriptedQtPlatform platform;
+  const auto pressEscape = [&platform](std::function<void(QDialog&)> change) {
+    platform.script([change](QDialog& shown) {
+      change(shown);
+      QTest::keyClick(&shown, Qt::Key_Escape);
+    });
+  };
+  RatingFilter ratings;
+  CFilterRatingsDlg ratingsDialog(platform, ratings);
+  pressEscape([](QDialog& d) {
+    auto& shown = dynamic_cast<CFilterRatingsDlg&>(d);
+    shown.terrainBox()->click();
+    shown.difficultyValueList()->setCurrentText("4.5");
+  });
+  EXPECT_EQ(ratingsDialog.DoModal(), QDialog::Rejected);
+  EXPECT_FALSE(ratings.terrainOn());
+  EXPECT_NE(ratings.difficultyValue(), 4.5);
+
+  CacheTypeFilter types;
+  CFilterCacheTypesDlg typesDialog(platform, types);
+  pressEscape([](QDialog& d) { toggle(*dynamic_cast<CFilterCacheTypesDlg&>(d).tree(), "Virtual Cache"); });
+  typesDialog.DoModal();
+  EXPECT_EQ(shownOf(types), std::vector<bool>(20, true));
+
+  ContainerFilter containers;
+  CFilterContainersDlg containersDialog(platform, containers);
+  pressEscape([](QDialog& d) { toggle(*dynamic_cast<CFilterContainersDlg&>(d).tree(), "Micro"); });
+  containersDialog.DoModal();
+  EXPECT_EQ(shownOf(containers), std::vector<bool>(8, true));
+
+  BearingDistanceFilter bearing;
+  CFilterBearingDistanceDlg bearingDialog(platform, bearing);
+  pressEscape([](QDialog& d) {
+    auto& shown = dynamic_cast<CFilterBearingDistanceDlg&>(d);
+    toggle(*shown.sectorTree(), "N");
+    shown.distanceBox()->setText("x");
+  });
+  bearingDialog.DoModal();
+  EXPECT_EQ(bearing.maxDistance(), 500);
+  EXPECT_TRUE(bearing.sectors()[0]->shown);
+  EXPECT_TRUE(platform.messages.empty()) << "a distance left with Escape is not checked";
+
+  StringFilter countries(kCountriesFilterId, u"Countries");
+  countries.MergeValues({u"Germany"});
+  CFilterStringsDlg stringsDialog(platform, countries);
+  pressEscape([](QDialog& d) { toggle(*dynamic_cast<CFilterStringsDlg&>(d).tree(), "Germany"); });
+  stringsDialog.DoModal();
+  EXPECT_FALSE(countries.entries()[0]->shown);
 }
 
 TEST(FilterConfigDialogs, BadMaximumDistanceIsRefusedButTheSectorsAreStored) {

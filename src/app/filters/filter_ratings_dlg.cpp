@@ -64,6 +64,10 @@ void CFilterRatingsDlg::OnInitDialog() {
 }
 
 void CFilterRatingsDlg::done(int result) {
+  if (discarded()) {
+    CNonFSDialog::done(result);
+    return;
+  }
   filter_.setTerrainValue(ratingValueOf(toU16(terrainValue_->currentText())));
   filter_.setTerrainMode(terrainMode_->currentIndex());
   filter_.setDifficultyValue(ratingValueOf(toU16(difficultyValue_->currentText())));

@@ -39,7 +39,8 @@ void CFilterStringsDlg::OnDelete() {
 }
 
 void CFilterStringsDlg::done(int result) {
-  filter_check_tree::storeRows<StringEntry>(*tree_,
-                                             [](StringEntry& entry, bool checked) { entry.shown = checked; });
+  if (!discarded()) {
+    filter_check_tree::storeRows<StringEntry>(*tree_, [](StringEntry& entry, bool checked) { entry.shown = checked; });
+  }
   CNonFSDialog::done(result);
 }

@@ -41,7 +41,9 @@ void CFilterCacheTypesDlg::OnInitDialog() {
 }
 
 void CFilterCacheTypesDlg::done(int result) {
-  filter_check_tree::storeRows<TypeEntry>(*tree_, [](TypeEntry& type, bool checked) { type.shown = checked; });
+  if (!discarded()) {
+    filter_check_tree::storeRows<TypeEntry>(*tree_, [](TypeEntry& type, bool checked) { type.shown = checked; });
+  }
   CNonFSDialog::done(result);
 }
 
@@ -61,7 +63,9 @@ void CFilterContainersDlg::OnInitDialog() {
 }
 
 void CFilterContainersDlg::done(int result) {
-  filter_check_tree::storeRows<ContainerEntry>(
-      *tree_, [](ContainerEntry& container, bool checked) { container.shown = checked; });
+  if (!discarded()) {
+    filter_check_tree::storeRows<ContainerEntry>(
+        *tree_, [](ContainerEntry& container, bool checked) { container.shown = checked; });
+  }
   CNonFSDialog::done(result);
 }

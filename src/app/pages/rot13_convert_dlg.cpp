@@ -20,11 +20,14 @@ QString forTheBox(const std::u16string& crLfText) {
 }  // namespace
 
 CRot13ConvertDlg::CRot13ConvertDlg(QtPlatform& platform, QWidget* parent)
-    : CNonFSDialog(platform, parent), textBox_(new QPlainTextEdit(this)), convert_(new QPushButton("Convert", this)) {
+    : CNonFSDialog(platform, parent), textBox_(new QPlainTextEdit(this)), convert_(new QPushButton("&Convert", this)) {
   setWindowTitle("ROT13 Converter");
   textBox_->setObjectName("rot13Text");
   textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   textBox_->setMinimumSize(220, 200);
+  // Tab moves on to Convert, as in every other box, instead of typing a tab
+  // into a hint that has none.
+  textBox_->setTabChangesFocus(true);
   convert_->setObjectName("convert");
   convert_->setAutoDefault(false);
   auto* layout = new QVBoxLayout(this);

@@ -1,13 +1,14 @@
 #include "app/personal/my_caches_commands.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -135,6 +136,24 @@ TEST_F(MyCachesTest, NewFollowedByCancelInTheEditorStillKeepsTheNewCache) {
   EXPECT_EQ(myCaches().at(0)->code, u"GCxxxx");
   EXPECT_EQ(myCaches().at(0)->owner, u"Kit");
   EXPECT_TRUE(view.session().settingsDirty);
+}
+
+TEST_F(MyCachesTest, NewLeftWithEscapeCreatesNothing) {
+  CKestravaView& view = openThree();
+  view.session().settingsDirty = false;
+  QStringList listed({"not read"});
+  platform.script([&](QDialog& d) {
+    auto& dialog = as<CMyCachesDlg>(d);
+    dialog.newButton()->click();
+    listed = rowsOf(*dialog.list());
+    d.reject();
+  });
+  platform.script([&](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+  runMyCaches();
+  EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"My Caches", "Geocache"}));
+  EXPECT_TRUE(listed.isEmpty());
+  EXPECT_EQ(myCaches().count(), 0u);
+  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 TEST_F(MyCachesTest, ClosingWithoutChangesLeavesTheSettingsClean) {

@@ -82,19 +82,27 @@ Geocache* CMyCachesDlg::selectedCache() const {
   return row && row->isSelected() ? cacheOf(row) : nullptr;
 }
 
-void CMyCachesDlg::editProperties(Geocache& cache) {
+bool CMyCachesDlg::editProperties(Geocache& cache) {
+  bool discarded = false;
   {
     CCachePropertiesDlg editor(platform(), cache, generator_, database_, this);
     editor.DoModal();
+    discarded = editor.discarded();
   }
   // Every edit is already in the record, whatever the editor returned.
   modified_ = true;
   fill();
+  return !discarded;
 }
 
 void CMyCachesDlg::OnNew() {
+  const bool wasModified = modified_;
   Geocache* cache = caches_.CreateCache(userAlias);
-  if (cache) editProperties(*cache);
+  if (!cache || editProperties(*cache)) return;
+  // A new entry left with Escape is cancelled: nothing is created.
+  caches_.Remove(cache);
+  modified_ = wasModified;
+  fill();
 }
 
 void CMyCachesDlg::OnEdit() {

@@ -44,7 +44,8 @@ class CMyCachesDlg : public CNonFSDialog {
  private:
   void fill();
   Geocache* selectedCache() const;
-  void editProperties(Geocache& cache);
+  // False when the editor was left with Escape.
+  bool editProperties(Geocache& cache);
 
   MyCacheList& caches_;
   CacheDatabase& database_;

@@ -41,7 +41,12 @@ void CMiscPreferences::OnInitDialog() {
 }
 
 void CMiscPreferences::done(int result) {
-  // The close box is the only way out, so every close keeps the choice.
+  // The close box is the only other way out, so every close but Escape
+  // keeps the choice.
+  if (discarded()) {
+    CNonFSDialog::done(result);
+    return;
+  }
   autoReloadLastFile = autoReload_->isChecked();
   doubleTapOpensPage = doubleTap_->isChecked();
   touchScreenTaps = touchScreen_->isChecked();

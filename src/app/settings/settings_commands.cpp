@@ -49,9 +49,9 @@ void runPerformanceCommand(CommandContext& context) {
   CacheListSession& session = context.session();
   CPerformanceDlg dialog(context.platform(), context.dialogParent());
   dialog.lessMemory = session.database().storeLongTexts();
-  if (dialog.DoModal() != QDialog::Accepted) return;
-  // Texts already loaded stay where they are, so even an unchanged choice
-  // reloads: the user was told it would.
+  // An unchanged choice keeps the loaded file: a reload of a large one
+  // takes seconds and would change nothing.
+  if (dialog.DoModal() != QDialog::Accepted || dialog.lessMemory == session.database().storeLongTexts()) return;
   context.platform().messageBox(u"Changing this option requires reloading the GPX file.", u"Reload Required",
                              MessageIcon::Information, MessageButtons::Ok);
   session.database().setStoreLongTexts(dialog.lessMemory);

@@ -140,16 +140,37 @@ TEST_F(SettingsCommandTest, PerformanceOpensOnLessMemoryWhenLongTextsAreStored) 
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(SettingsCommandTest, PerformanceOkWithTheSameChoiceStillWarnsAndReloads) {
+TEST_F(SettingsCommandTest, PerformanceOkWithTheSameChoiceNeitherWarnsNorReloads) {
   const std::string gpx = writeGpx(threeCaches());
   CKestravaView& view = open(gpx);
   ASSERT_EQ(view.rowCount(), 3);
-  // The file changed on disk: only a reload shows the fourth cache.
+  // The file changed on disk: a reload would show the fourth cache.
   std::vector<TestCache> four = threeCaches();
   four.push_back({"GCD", "Delta", "Ann", 3.0, 0.0, 4, false});
   writeFileBytes(gpx, gpxOf(four));
   view.session().settingsDirty = false;
-  platform.script([](QDialog& d) { clickOk(d); });
+  for (bool stored : {false, true}) {
+    view.session().database().setStoreLongTexts(stored);
+    platform.script([](QDialog& d) { clickOk(d); });
+    frame->commandAction(kCmdPerformance)->trigger();
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(view.session().database().storeLongTexts(), stored);
+    EXPECT_EQ(view.rowCount(), 3);
+    EXPECT_FALSE(view.session().settingsDirty);
+  }
+}
+
+TEST_F(SettingsCommandTest, PerformanceChangedWarnsAndReloads) {
+  const std::string gpx = writeGpx(threeCaches());
+  CKestravaView& view = open(gpx);
+  std::vector<TestCache> four = threeCaches();
+  four.push_back({"GCD", "Delta", "Ann", 3.0, 0.0, 4, false});
+  writeFileBytes(gpx, gpxOf(four));
+  view.session().settingsDirty = false;
+  platform.script([](QDialog& d) {
+    as<CPerformanceDlg>(d).lessMemoryButton()->click();
+    clickOk(d);
+  });
   frame->commandAction(kCmdPerformance)->trigger();
   waitForLoad(view.doc());
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -157,7 +178,7 @@ TEST_F(SettingsCommandTest, PerformanceOkWithTheSameChoiceStillWarnsAndReloads) 
   EXPECT_EQ(platform.messages[0].title, u"Reload Required");
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
-  EXPECT_FALSE(view.session().database().storeLongTexts());
+  EXPECT_TRUE(view.session().database().storeLongTexts());
   EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC", "GCB", "GCD"}));
   EXPECT_TRUE(view.session().settingsDirty);
 }
@@ -178,7 +199,10 @@ TEST_F(SettingsCommandTest, PerformanceWithNoFileLoadedAsksForOne) {
   CKestravaView& view = open("");
   ASSERT_EQ(platform.fileDialogs.size(), 1u);
   platform.fileAnswers.push_back(writeGpx(threeCaches()));
-  platform.script([](QDialog& d) { clickOk(d); });
+  platform.script([](QDialog& d) {
+    as<CPerformanceDlg>(d).lessMemoryButton()->click();
+    clickOk(d);
+  });
   frame->commandAction(kCmdPerformance)->trigger();
   waitForLoad(view.doc());
   EXPECT_EQ(platform.messages.size(), 1u);
