@@ -135,8 +135,8 @@ TEST_F(DeviceCliTest, ImportedVisitsGoIntoTheSettingsAndOutThroughTheUploadFile)
   result = run({"fieldnotes", "--all", "--out", folder.file("upload.txt"), "--settings", settings});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(readFileBytes(folder.file("upload.txt")),
-            utf16le(u"GC1002,2024-06-01T09:15Z,Found it,\"bring a pen\r\nFound it with the pen\"\r\n"
-                    u"GC1003,2024-06-01T10:00Z,Didn't find it,\"Two lines,\r\n\"\"no luck\"\"\"\r\n"));
+            utf16le(u"GC1002,2024-06-01T09:15Z,Found it,\"bring a pen Found it with the pen\"\r\n"
+                    u"GC1003,2024-06-01T10:00Z,Didn't find it,\"Two lines, \"\"no luck\"\"\"\r\n"));
 
   result = run({"fieldnotes", "import", folder.file("missing.txt"), "--settings", settings});
   EXPECT_EQ(result.status, 2);

@@ -148,8 +148,9 @@ TEST_F(VisitsImportTest, TheUploadFileOfTheNotesGivesTheVisitsBack) {
   import(visits);
   std::u16string upload;
   for (const auto& [code, note] : store.notes()) upload += fieldNoteUploadLine(code, *note) + u"\r\n";
+  // A line break inside a text is a space there: importers read one note a line.
   EXPECT_EQ(upload,
-            u"GC1,2024-03-31T00:59Z,Found it,\"Line one\r\nline \"\"two\"\"\"\r\n"
+            u"GC1,2024-03-31T00:59Z,Found it,\"Line one line \"\"two\"\"\"\r\n"
             u"GC2,2024-03-31T01:00Z,Didn't find it,\"\"\r\n"
             u"GC3,2024-10-27T02:30Z,Write note,\"a,b\"\r\n"
             u"GC4,2024-12-31T23:30Z,Needs Archived,\"gone\"\r\n"

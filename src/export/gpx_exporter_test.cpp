@@ -371,6 +371,8 @@ TEST(GpxRoundTripTest, CarriageReturnsTabsAndLineFeedsReadBackAsTheyWere) {
   CacheDatabase database;
   auto cache = std::make_unique<Geocache>();
   cache->code = u"GC1CR";
+  cache->cacheId = 1;
+  cache->type = u"Traditional Cache";
   cache->name = u"Name\rwith CR";
   cache->shortDescription = u"one\rtwo\r\nthree\tfour\nfive";
   cache->addTravelBug({1, u"TB\t1\n2\r3", u"Bug"});
