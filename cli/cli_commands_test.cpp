@@ -441,3 +441,68 @@ TEST_F(CliCommandsTest, FieldNotesWritesOnlyNewNotesUnlessAll) {
             "1 notes successfully written to " + out + "\n");
   EXPECT_EQ(run({"fieldnotes", "--all", "--all"}).status, 1);
 }
+
+// A cache whose file gives no usable position is listed without distance,
+// last by distance; its page says so; every export and the device leave it
+// out, write exactly what they write without it, and say how many they left.
+TEST_F(CliCommandsTest, CachesWithoutCoordinatesAreListedButNeverExportedOrPlaced) {
+  const std::string settings = userSettings();
+  const struct {
+    const char* code;
+    const char* position;
+  } refused[] = {
+      {"GCBAD1", "lat=\"nan\" lon=\"0\""}, {"GCBAD2", "lat=\"0\" lon=\"inf\""},
+      {"GCBAD3", "lat=\"-91\" lon=\"0\""}, {"GCBAD4", "lat=\"0\" lon=\"180.5\""},
+      {"GCBAD5", "lat=\"\" lon=\"\""},     {"GCBAD6", "lon=\"0.01\""},
+      {"GCBAD7", "lat=\"0.01\""},          {"GCBAD8", ""},
+  };
+  std::string extra;
+  for (const auto& r : refused) {
+    extra += std::string("  <wpt ") + r.position + ">\n    <name>" + r.code +
+             "</name>\n    <sym>Geocache</sym>\n"
+             "    <groundspeak:cache id=\"9\" available=\"True\" archived=\"False\" "
+             "xmlns:groundspeak=\"http://www.groundspeak.com/cache/1/0/1\">\n"
+             "      <groundspeak:name>Nowhere</groundspeak:name>\n"
+             "      <groundspeak:type>Traditional Cache</groundspeak:type>\n"
+             "    </groundspeak:cache>\n  </wpt>\n";
+  }
+  std::string bytes = readFileBytes(kSmallGpx);
+  bytes.insert(bytes.rfind("</gpx>"), extra);
+  const std::string gpx = temp.file("refused.gpx");
+  writeFileBytes(gpx, bytes);
+  const std::string leftOut = ". 8 caches without coordinates were left out.\n";
+
+  const RunResult plainList = run({"list", kSmallGpx, "--settings", settings});
+  const RunResult list = run({"list", gpx, "--settings", settings});
+  EXPECT_EQ(list.status, 0);
+  std::string expectedList = plainList.out;
+  for (const auto& r : refused) {
+    expectedList += std::string(r.code) + "\tNowhere\tTraditional Cache\t\t0.0\t0.0\t\t\t\tNever\n";
+  }
+  EXPECT_EQ(list.out, expectedList);
+
+  const RunResult page = run({"page", gpx, "GCBAD1", "--settings", settings, "--out", temp.file("page.htm")});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_THAT(readFileBytes(temp.file("page.htm")), HasSubstr("Coordinates unknown"));
+  const RunResult goodPage = run({"page", gpx, "GC1001", "--settings", settings, "--out", temp.file("page.htm")});
+  EXPECT_EQ(readFileBytes(temp.file("page.htm")).find("Coordinates unknown"), std::string::npos);
+
+  for (const char* kind : {"magellan", "loc", "ostia", "pushpin", "gpx"}) {
+    SCOPED_TRACE(kind);
+    const std::string plainOut = temp.file(std::string("plain.") + kind);
+    const std::string out = temp.file(std::string("refused.") + kind);
+    const RunResult plain = run({"export", kind, kSmallGpx, "--settings", settings, "--out", plainOut});
+    const RunResult result = run({"export", kind, gpx, "--settings", settings, "--out", out});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Successfully wrote 3 waypoints to " + out + leftOut);
+    EXPECT_EQ(readFileBytes(out), readFileBytes(plainOut));
+  }
+
+  const std::string phone = temp.file("phone");
+  fs::create_directories(phone);
+  const RunResult sent = run({"device", "send", gpx, "--device", phone, "--settings", settings});
+  EXPECT_EQ(sent.status, 0);
+  EXPECT_THAT(sent.out, HasSubstr("Done: 3 caches written to "));
+  EXPECT_THAT(sent.out, HasSubstr("\n8 caches without coordinates were left out.\n"));
+  EXPECT_EQ(readFileBytes(phone + "/kestrava.gpx").find("GCBAD"), std::string::npos);
+}

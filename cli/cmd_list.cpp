@@ -101,7 +101,11 @@ int runList(const CliArgs& args) {
     appendField(line, cache.container);
     appendNumber(line, 1, cache.difficulty);
     appendNumber(line, 1, cache.terrain);
-    appendNumber(line, 2, cache.distance);
+    if (cache.hasCoordinates) {
+      appendNumber(line, 2, cache.distance);
+    } else {
+      appendField(line, u"");
+    }
     appendField(line, cache.compassPoint);
     appendField(line, cache.owner);
     appendField(line, cache.lastLogDateText());

@@ -1,6 +1,7 @@
 #include "cachedb/cache_distances.h"
 
 #include <cmath>
+#include <limits>
 
 #include "cachedb/cache_database.h"
 #include "geo/distance_units.h"
@@ -13,6 +14,13 @@ void updateDistances(CacheDatabase& database, const Coordinate& centre) {
   if (divisor == 0 || !std::isfinite(divisor)) divisor = kStatuteMileDivisor;
   const ReducedPoint origin = reducePoint(centre.latitude, centre.longitude);
   for (auto& cache : database.caches) {
+    // Farther than any cache with a position: last by distance, outside
+    // every distance filter.
+    if (!cache->hasCoordinates) {
+      cache->distance = std::numeric_limits<double>::infinity();
+      cache->compassPoint.clear();
+      continue;
+    }
     const InverseResult r = inverse(origin, reducePoint(cache->latitude, cache->longitude));
     cache->distance = r.metres / divisor;
     cache->compassPoint = compassPointText(r.initialBearing);

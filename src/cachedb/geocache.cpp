@@ -199,6 +199,7 @@ void Geocache::reset() {
   placedDate = DateRecord{};
   visible = false;
   ignored = false;
+  hasCoordinates = true;
   cachedTypeIndex = -1;
   available = true;
   archived = false;

@@ -113,6 +113,11 @@ class Geocache {
   std::u16string code;
   bool visible = false;
   bool ignored = false;
+  // False for a cache whose file gave no usable position (a lat or lon that
+  // is missing, empty, not a number, infinite or out of range): it is listed
+  // without distance, its page says so, and exports and the map leave it
+  // out. latitude and longitude are then 0.
+  bool hasCoordinates = true;
   int32_t cachedTypeIndex = -1;  // -1 until typeIndex() first runs
   bool available = true;
   bool archived = false;

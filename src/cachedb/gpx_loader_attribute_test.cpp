@@ -99,15 +99,16 @@ struct EmptyAttributeCase {
 };
 
 // An empty value is a value like any other: a number that is not one
-// leaves its field alone, a boolean that is not "True" is false, a text is
+// leaves its field alone (a position without it is none), a boolean that is not "True" is false, a text is
 // empty. The caches around it keep every field.
 TEST_F(LoaderTest, EmptyAttributeValuesChangeOnlyTheirOwnField) {
   const std::vector<EmptyAttributeCase> cases = {
       {"owner id", R"(<groundspeak:owner id="42">)", R"(<groundspeak:owner id="">)", [](Geocache&) {}},
       {"finder id", R"(<groundspeak:finder id="7">)", R"(<groundspeak:finder id="">)", [](Geocache&) {}},
       {"travel bug id", R"(travelbug id="555")", R"(travelbug id="")", [](Geocache& c) { c.travelBugs[0].id = 0; }},
-      {"wpt lat", R"(lat="47.5")", R"(lat="")", [](Geocache& c) { c.latitude = 0; }},
-      {"wpt lon", R"(lon="8.25")", R"(lon="")", [](Geocache& c) { c.longitude = 0; }},
+      // Half a position is none: the cache is kept without coordinates.
+      {"wpt lat", R"(lat="47.5")", R"(lat="")", [](Geocache& c) { c.latitude = c.longitude = 0; }},
+      {"wpt lon", R"(lon="8.25")", R"(lon="")", [](Geocache& c) { c.latitude = c.longitude = 0; }},
       {"log_wpt lat", R"(lat="47.1")", R"(lat="")", [](Geocache& c) { c.logs[0].latitude = 0; }},
       {"cache id", R"(cache id="12")", R"(cache id="")", [](Geocache& c) { c.cacheId = 0; }},
       {"available", R"(available="True")", R"(available="")", [](Geocache& c) { c.available = false; }},
@@ -119,8 +120,7 @@ TEST_F(LoaderTest, EmptyAttributeValuesChangeOnlyTheirOwnField) {
       {"long html", R"(long_description html="True")", R"(long_description html="")",
        [](Geocache& c) { c.longDescriptionIsHtml = false; }},
       {"travel bug ref", R"(ref="TB2")", R"(ref="")", [](Geocache& c) { c.travelBugs[0].reference.clear(); }},
-      {"an attribute nobody reads", R"(<groundspeak:cache )", R"(<groundspeak:cache unknown="" )",
-       [](Geocache&) {}},
+      {"an attribute nobody reads", R"(<groundspeak:cache )", R"(<groundspeak:cache unknown="" )", [](Geocache&) {}},
       {"several on one tag", R"(id="12" available="True" archived="False")", R"(id="" available="" archived="")",
        [](Geocache& c) {
          c.cacheId = 0;

@@ -252,8 +252,11 @@ TEST_F(LoaderTest, AttributesOfTheStartingWptLandInItsOwnCache) {
   ASSERT_EQ(loadText(gpx("<wpt lat=\" -33.5\" lon=\"+151.25xyz\"></wpt><wpt lat=\"abc\" lon=\"7\"></wpt>")), 1);
   EXPECT_EQ(cache(0).latitude, -33.5);
   EXPECT_EQ(cache(0).longitude, 151.25);
-  EXPECT_EQ(cache(1).latitude, 0.0);  // not a number: unchanged
-  EXPECT_EQ(cache(1).longitude, 7.0);
+  EXPECT_TRUE(cache(0).hasCoordinates);
+  // A latitude that is no number: no position at all.
+  EXPECT_FALSE(cache(1).hasCoordinates);
+  EXPECT_EQ(cache(1).latitude, 0.0);
+  EXPECT_EQ(cache(1).longitude, 0.0);
 }
 
 TEST_F(LoaderTest, WellFormedFileWithoutWaypointsLoadsEmpty) {
@@ -806,6 +809,41 @@ TEST_F(LoaderTest, NumbersThatAreNotFiniteOrOutOfRangeKeepTheirDefaults) {
   EXPECT_EQ(cache(2).longitude, 180.0);
   const std::string log = readFileBytes(program.file("/Logs/Kestrava.log"));
   EXPECT_NE(log.find("Ignored 7 numbers that were not finite or out of range in "), std::string::npos) << log;
+}
+
+// A cache keeps its coordinates only when both are numbers in range;
+// otherwise it is kept without any (at 0,0, marked as unknown), never half
+// placed.
+TEST_F(LoaderTest, ACacheWithoutUsableLatitudeAndLongitudeHasNoCoordinates) {
+  const struct {
+    const char* attributes;
+    bool known;
+    double latitude;
+    double longitude;
+  } cases[] = {
+      {R"(lat="46.05" lon="14.5")", true, 46.05, 14.5},
+      {R"(lat="-90" lon="-180")", true, -90, -180},
+      {R"(lat="0" lon="0")", true, 0, 0},
+      {R"(lat="nan" lon="14.5")", false, 0, 0},
+      {R"(lat="46" lon="-inf")", false, 0, 0},
+      {R"(lat="Infinity" lon="1")", false, 0, 0},
+      {R"(lat="90.5" lon="1")", false, 0, 0},
+      {R"(lat="1" lon="-180.1")", false, 0, 0},
+      {R"(lat="" lon="1")", false, 0, 0},
+      {R"(lat="north" lon="1")", false, 0, 0},
+      {R"(lon="14.5")", false, 0, 0},
+      {R"(lat="46.05")", false, 0, 0},
+      {"", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    database.caches.clear();
+    ASSERT_EQ(loadText(gpx(std::string("<wpt ") + c.attributes + "><name>GC1</name></wpt>")), 1);
+    ASSERT_EQ(database.count(), 1u);
+    EXPECT_EQ(cache(0).hasCoordinates, c.known);
+    EXPECT_EQ(cache(0).latitude, c.latitude);
+    EXPECT_EQ(cache(0).longitude, c.longitude);
+  }
 }
 
 TEST_F(LoaderTest, DeclaredLatin1IsDecodedByTheParserNotRepaired) {

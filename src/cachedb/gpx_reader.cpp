@@ -401,6 +401,11 @@ void GpxReader::State::flushAttributes() {
 }
 
 void GpxReader::State::finishCache(Geocache& cache) {
+  cache.hasCoordinates = !std::isnan(cache.latitude) && !std::isnan(cache.longitude);
+  if (!cache.hasCoordinates) {
+    cache.latitude = 0;
+    cache.longitude = 0;
+  }
   if (attributeCache == &cache) flushAttributes();
   if (cache.logs.capacity() > cache.logs.size()) cache.logs.shrink_to_fit();
   if (cache.travelBugs.capacity() > cache.travelBugs.size()) cache.travelBugs.shrink_to_fit();
@@ -459,6 +464,9 @@ void GpxReader::State::start(const char* name, const char** attributeList) {
     case Element::Wpt: {
       if (storeOwner != nullptr) storeOwner->openTextStore();
       output.caches.push_back(std::make_unique<Geocache>());
+      // Unknown until the lat and lon attributes give numbers in range.
+      output.caches.back()->latitude = std::numeric_limits<double>::quiet_NaN();
+      output.caches.back()->longitude = std::numeric_limits<double>::quiet_NaN();
       records.push_back(OpenRecord{Record::Cache, output.caches.back().get(), 0});
       ++openCaches;
       opensRecord = true;

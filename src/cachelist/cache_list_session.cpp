@@ -320,7 +320,9 @@ ListCell CacheListSession::cellFor(Geocache& cache, int32_t columnId) const {
     case kNameColumn: cell.text = cache.name; break;
     case kDifficultyColumn: cell.text = formatNumber(cache.difficulty, 1); break;
     case kTerrainColumn: cell.text = formatNumber(cache.terrain, 1); break;
-    case kDistanceColumn: cell.text = formatNumber(cache.distance, 2); break;
+    case kDistanceColumn:
+      if (cache.hasCoordinates) cell.text = formatNumber(cache.distance, 2);
+      break;
     case kBearingColumn: cell.text = cache.compassPoint; break;
     case kOwnerColumn: cell.text = cache.owner; break;
     case kLastFoundColumn: cell.text = cache.lastLogDateText(); break;

@@ -178,6 +178,7 @@ long writeCompanion(const std::vector<Geocache*>& caches, CacheDatabase& databas
   long written = 0;
   if (exporter.Open(path) != nullptr) {
     for (const Geocache* cache : caches) {
+      if (!cache->hasCoordinates) continue;  // as the caches' file leaves it out
       for (const AdditionalWaypoint& waypoint : database.additionalWaypointsOf(*cache)) {
         exporter.WriteAdditional(waypoint, *cache);
         ++written;
@@ -267,6 +268,7 @@ DeviceSendResult sendToDevice(const std::vector<Geocache*>& caches, CacheDatabas
   gpx.withWaypoints = false;
   const ExportResult exported = exportGpxTo(caches, database, staged.path(), gpx);
   result.caches = exported.written;
+  result.withoutCoordinates = exported.withoutCoordinates;
   if (exported.failed) {
     result.status = Status::Failed;
     result.errorCode = exported.errorCode;
@@ -366,6 +368,7 @@ DeviceSendMessage deviceSendMessage(const DeviceSendResult& result) {
             (result.waypoints == 1 ? u" additional waypoint written to " : u" additional waypoints written to ") +
             path16(result.waypointsPath);
       }
+      if (result.withoutCoordinates > 0) message.text += u"\n" + leftOutText(result.withoutCoordinates).substr(1);
       message.text += u"\nSpace left on the device: " + formatBytes(result.spaceLeft);
       break;
     case Status::BadName:

@@ -39,6 +39,7 @@ struct DeviceSendResult {
   std::string failedPath;     // the file a NotOurs or Failed result is about
   long caches = 0;
   long waypoints = 0;
+  long withoutCoordinates = 0;  // caches left out: their position is unknown
   uint64_t bytes = 0;       // bytes the files take
   uint64_t freeBefore = 0;  // free space of the folder before writing
   uint64_t spaceLeft = 0;   // free space after writing

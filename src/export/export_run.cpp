@@ -43,10 +43,20 @@ long countShown(const CacheDatabase& database) {
   return shown;
 }
 
+long countShownWithoutCoordinates(const CacheDatabase& database) {
+  long count = 0;
+  for (const auto& cache : database.caches) {
+    if (cache->visible && !cache->hasCoordinates) ++count;
+  }
+  return count;
+}
+
 long countShownWaypoints(const CacheDatabase& database) {
   long waypoints = 0;
   for (const auto& cache : database.caches) {
-    if (cache->visible) waypoints += static_cast<long>(database.additionalWaypointsOf(*cache).size());
+    if (cache->visible && cache->hasCoordinates) {
+      waypoints += static_cast<long>(database.additionalWaypointsOf(*cache).size());
+    }
   }
   return waypoints;
 }
@@ -99,6 +109,7 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
   result.kind = kind;
   result.path = path;
   result.shown = countShown(database);
+  result.withoutCoordinates = countShownWithoutCoordinates(database);
   result.total = static_cast<long>(database.caches.size());
   // The lines that were due: the waypoints of the shown caches count too.
   if (withWaypoints) result.total += countShownWaypoints(database);
@@ -108,7 +119,7 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
     return result;
   }
   if (kind == ExportKind::PushPin) {
-    long pins = result.shown;
+    long pins = result.shown - result.withoutCoordinates;
     if (withWaypoints) pins += result.total - static_cast<long>(database.caches.size());
     static_cast<PushPinExporter&>(*exporter).pinCount = static_cast<int16_t>(pins);
   }
@@ -122,7 +133,7 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
   if (exporter->Open(path) != nullptr) {
     for (const auto& cache : database.caches) {
       if (reachedLimit()) break;
-      if (!cache->visible) continue;
+      if (!cache->visible || !cache->hasCoordinates) continue;
       exporter->Write(*cache);
       ++result.written;
       if (!withWaypoints) continue;
@@ -179,6 +190,10 @@ ExportResult exportGpxTo(const std::vector<Geocache*>& caches, CacheDatabase& da
   exporter.finder = options.finder;
   if (exporter.Open(path) != nullptr) {
     for (const Geocache* cache : caches) {
+      if (!cache->hasCoordinates) {
+        ++result.withoutCoordinates;
+        continue;
+      }
       exporter.Write(*cache);
       ++result.written;
     }
@@ -211,6 +226,7 @@ ExportResult exportGpxWaypointsTo(const std::vector<Geocache*>& caches, const Ca
   exporter.waypointFile = true;
   if (exporter.Open(path) != nullptr) {
     for (const Geocache* cache : caches) {
+      if (!cache->hasCoordinates) continue;  // left out of the caches' file too
       for (const AdditionalWaypoint& waypoint : database.additionalWaypointsOf(*cache)) {
         exporter.WriteAdditional(waypoint, *cache);
         ++result.written;
@@ -277,6 +293,16 @@ std::u16string failedTarget(const ExportResult& result, std::u16string_view targ
 
 }  // namespace
 
+std::u16string leftOutText(long withoutCoordinates) {
+  if (withoutCoordinates <= 0) return {};
+  char text[96];
+  std::snprintf(text, sizeof text,
+                withoutCoordinates == 1 ? " %ld cache without coordinates was left out."
+                                        : " %ld caches without coordinates were left out.",
+                withoutCoordinates);
+  return fromUtf8(text);
+}
+
 ExportMessage exportMessage(const ExportResult& result) {
   ExportMessage message;
   if (result.kind == ExportKind::FieldNotesFile) {
@@ -321,6 +347,10 @@ ExportMessage exportMessage(const ExportResult& result) {
     message.text = fromUtf8(text) + fromUtf8(result.path) + u" file due to GPSr limitation.";
   } else {
     message.text = formatted("Successfully wrote %ld waypoints to ", result.written, result.path);
+  }
+  if (result.withoutCoordinates > 0) {
+    if (message.text.back() != u'.') message.text += u'.';
+    message.text += leftOutText(result.withoutCoordinates);
   }
   return message;
 }

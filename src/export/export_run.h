@@ -27,6 +27,9 @@ struct ExportResult {
   // Only new field notes were asked for and there were none: the file was
   // left as it was (the last one may not be uploaded yet).
   bool nothingNew = false;
+  // Shown caches left out because their position is unknown: a receiver or
+  // program would put them at 0,0.
+  long withoutCoordinates = 0;
 };
 
 struct ExportMessage {
@@ -37,6 +40,9 @@ struct ExportMessage {
 
 // The export location's display name of a kind.
 const char16_t* exportLocationName(ExportKind kind);
+
+// Every export of caches leaves out those without coordinates and counts them
+// in withoutCoordinates, with their additional waypoints.
 
 // Writes the visible caches of the database, in database order, to the path
 // of the kind's export location; withWaypoints writes each cache's
@@ -84,3 +90,6 @@ ExportResult exportFieldNotesFileTo(const FieldNoteStore& notes, const std::stri
                                     const std::string& exportedRecordPath);
 
 ExportMessage exportMessage(const ExportResult& result);
+// " N caches without coordinates were left out." (one: "1 cache ... was"),
+// to follow a message that counts what was written; empty for none.
+std::u16string leftOutText(long withoutCoordinates);

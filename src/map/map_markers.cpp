@@ -7,7 +7,8 @@
 namespace map {
 
 size_t MapMarkers::memoryBytes() const {
-  return index.memoryBytes() + looks.capacity() * sizeof(MarkerLook) + caches.capacity() * sizeof(Geocache*);
+  return index.memoryBytes() + looks.capacity() * sizeof(MarkerLook) + caches.capacity() * sizeof(Geocache*) +
+         (rows.capacity() + markerOfRow.capacity()) * sizeof(int32_t);
 }
 
 void fillMarkers(CacheListSession& list, MapMarkers& markers) {
@@ -18,8 +19,14 @@ void fillMarkers(CacheListSession& list, MapMarkers& markers) {
   markers.looks.reserve(rows.size());
   markers.caches.clear();
   markers.caches.reserve(rows.size());
-  for (const ListRow& row : rows) {
-    Geocache& cache = *row.cache;
+  markers.rows.clear();
+  markers.rows.reserve(rows.size());
+  markers.markerOfRow.assign(rows.size(), -1);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    Geocache& cache = *rows[row].cache;
+    if (!cache.hasCoordinates) continue;  // no place on the map
+    markers.markerOfRow[row] = static_cast<int32_t>(markers.caches.size());
+    markers.rows.push_back(static_cast<int32_t>(row));
     points.push_back(toWorld(cache.latitude, cache.longitude));
     const int state = list.foundImage(cache);
     markers.looks.push_back({static_cast<int16_t>(cache_tables::typeImage(cache.typeIndex())),

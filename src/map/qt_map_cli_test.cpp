@@ -81,6 +81,20 @@ TEST_F(MapCommandTest, DrawsEachShownCacheWhereTheMercatorFormulaPutsIt) {
   EXPECT_EQ(image.pixel(600, 40), CMapRenderer::backgroundColour().rgb());
 }
 
+// A cache whose position is unknown has no marker: without it the map that
+// fits every shown cache is the same picture, not one stretched to 0,0.
+TEST_F(MapCommandTest, ACacheWithoutCoordinatesIsLeftOffTheMap) {
+  ASSERT_EQ(run({"map", gpx(), "--out", out(), "--size", "320x240", "--settings", settings()}), 0) << stderrText;
+  const QImage without(QString::fromStdString(out()));
+  std::string bytes = readFileBytes(gpx());
+  bytes.insert(bytes.rfind("</gpx>"), std::string(R"(<wpt lat="nan" lon="0"><name>GCNAN</name><sym>Geocache</sym>)") +
+                                          R"(<groundspeak:cache id="2"><groundspeak:type>Traditional Cache)" +
+                                          "</groundspeak:type></groundspeak:cache></wpt>\n");
+  writeFileBytes(gpx(), bytes);
+  ASSERT_EQ(run({"map", gpx(), "--out", out(), "--size", "320x240", "--settings", settings()}), 0) << stderrText;
+  EXPECT_EQ(QImage(QString::fromStdString(out())), without);
+}
+
 TEST_F(MapCommandTest, DrawsTheTilesOfAServerAndOfAFolder) {
   TestTileServer server;
   ASSERT_EQ(run({"map", gpx(), "--out", out(), "--size", "512x512", "--center", "0,0", "--zoom", "2", "--tiles",

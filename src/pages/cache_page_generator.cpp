@@ -113,6 +113,9 @@ std::string hintText(const std::u16string& hint) {
   return out;
 }
 
+// What a page shows for a cache whose file gave no usable position.
+constexpr const char* kUnknownCoordinates = "Coordinates unknown";
+
 std::string coordinateText(double latitude, double longitude) {
   Coordinate position;
   position.set(latitude, longitude);
@@ -192,7 +195,10 @@ std::string additionalWaypointsTable(const CacheDatabase& database, const Geocac
       "<table class=\"waypoints\">\n<tr><th>Type</th><th>Code</th><th>Name</th><th>Coordinates</th>"
       "<th>Distance</th><th>Bearing</th><th>Comment</th></tr>\n";
   for (const AdditionalWaypoint& waypoint : waypoints) {
-    const InverseResult path = inverse(cache.latitude, cache.longitude, waypoint.latitude, waypoint.longitude);
+    // No distance or bearing from a cache whose position is unknown.
+    const InverseResult path = cache.hasCoordinates
+                                   ? inverse(cache.latitude, cache.longitude, waypoint.latitude, waypoint.longitude)
+                                   : InverseResult{};
     out += "<tr><td>";
     out += plainText(std::u16string(waypoint.typeName()));
     out += "</td><td>";
@@ -202,10 +208,12 @@ std::string additionalWaypointsTable(const CacheDatabase& database, const Geocac
     out += "</td><td class=\"coords\">";
     out += coordinateText(waypoint.latitude, waypoint.longitude);
     out += "</td><td>";
-    out += waypointDistanceText(path.metres);
+    if (cache.hasCoordinates) out += waypointDistanceText(path.metres);
     out += "</td><td>";
-    out += toUtf8(compassPointText(path.initialBearing));
-    out += formatString(" %.0f\u00B0", path.initialBearing);
+    if (cache.hasCoordinates) {
+      out += toUtf8(compassPointText(path.initialBearing));
+      out += formatString(" %.0f\u00B0", path.initialBearing);
+    }
     out += "</td><td>";
     out += breakLines(escapeHtml(waypoint.comment), "<br>");
     out += "</td></tr>\n";
@@ -223,7 +231,8 @@ std::string replacement(Placeholder id, CacheDatabase& database, Geocache& cache
     case Placeholder::CacheType: return typeImageName(cache);
     case Placeholder::CacheName: return plainText(cache.name);
     case Placeholder::Owner: return plainText(cache.owner);
-    case Placeholder::Coords: return coordinateText(cache.latitude, cache.longitude);
+    case Placeholder::Coords:
+      return cache.hasCoordinates ? coordinateText(cache.latitude, cache.longitude) : kUnknownCoordinates;
     case Placeholder::Container: return plainText(cache.container);
     case Placeholder::State: return plainText(cache.state);
     case Placeholder::Country: return plainText(cache.country);

@@ -38,7 +38,9 @@ void runSetCenterCoordsCommand(CommandContext& context, CGpsFollower* gps) {
 }
 
 void runSetAsCenterCommand(CommandContext& context) {
-  if (Geocache* cache = context.selectedCache()) context.centreOn(cache->latitude, cache->longitude);
+  // A cache without a known position is no centre.
+  if (Geocache* cache = context.selectedCache(); cache != nullptr && cache->hasCoordinates)
+    context.centreOn(cache->latitude, cache->longitude);
 }
 
 void runDistanceUnitsCommand(CommandContext& context) {

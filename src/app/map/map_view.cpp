@@ -62,7 +62,7 @@ void CMapView::ensureMarkers() {
   // The selected row may have moved with a sort or gone with a refill.
   const QModelIndex current = selection_.currentIndex();
   selectedRow_ = current.isValid() && selection_.isRowSelected(current.row(), current.parent()) ? current.row() : -1;
-  if (selectedRow_ >= static_cast<int>(markers_.caches.size())) selectedRow_ = -1;
+  if (selectedRow_ >= static_cast<int>(markers_.markerOfRow.size())) selectedRow_ = -1;
   if (fitPending_ && !markers_.caches.empty()) {
     fitPending_ = false;
     showAllShown();
@@ -81,7 +81,7 @@ void CMapView::selectionMoved() {
   selectedRow_ = row;
   ensureMarkers();
   // A row chosen in the list brings its marker into view.
-  if (selectedRow_ >= 0 && static_cast<size_t>(selectedRow_) < markers_.caches.size()) {
+  if (markers_.markerOf(selectedRow_) >= 0) {
     const QPointF at = pointOfRow(selectedRow_);
     if (at.x() < 16 || at.y() < 16 || at.x() > width() - 16 || at.y() > height() - 16) centreOnSelection();
   }
@@ -114,8 +114,9 @@ void CMapView::panBy(int dx, int dy) {
 
 void CMapView::centreOnSelection() {
   ensureMarkers();
-  if (selectedRow_ < 0 || static_cast<size_t>(selectedRow_) >= markers_.index.size()) return;
-  viewport_.centre = markers_.index.points()[static_cast<size_t>(selectedRow_)];
+  const int marker = markers_.markerOf(selectedRow_);
+  if (marker < 0) return;
+  viewport_.centre = markers_.index.points()[static_cast<size_t>(marker)];
   fitPending_ = false;
   if (source_) source_->forgetQueued();
   changed();
@@ -152,7 +153,7 @@ void CMapView::paintEvent(QPaintEvent*) {
   MapScene scene;
   scene.markers = &markers_.index;
   scene.looks = &markers_.looks;
-  scene.selected = selectedRow_;
+  scene.selected = markers_.markerOf(selectedRow_);
   scene.centre = MapPosition{list_.centre.latitude, list_.centre.longitude};
   scene.receiver = receiver_;
   scene.receiverErrorMetres = receiverError_;
@@ -172,12 +173,12 @@ const map::MapItem* CMapView::itemAt(const QPoint& point) {
   viewport_.width = width();
   viewport_.height = height();
   // The selected marker is drawn on top: it wins where it is.
-  if (selectedRow_ >= 0 && static_cast<size_t>(selectedRow_) < markers_.index.size()) {
+  if (const int marker = markers_.markerOf(selectedRow_); marker >= 0) {
     const QPointF at = pointOfRow(selectedRow_);
     const double dx = at.x() - point.x();
     const double dy = at.y() - point.y();
     if (dx * dx + dy * dy <= 144) {
-      hitSelected_ = {at.x(), at.y(), 1, static_cast<uint32_t>(selectedRow_)};
+      hitSelected_ = {at.x(), at.y(), 1, static_cast<uint32_t>(marker)};
       return &hitSelected_;
     }
   }
@@ -187,15 +188,16 @@ const map::MapItem* CMapView::itemAt(const QPoint& point) {
 
 int CMapView::rowAt(const QPoint& point) {
   const map::MapItem* item = itemAt(point);
-  return item && item->count == 1 ? static_cast<int>(item->point) : -1;
+  return item && item->count == 1 ? markers_.rows[item->point] : -1;
 }
 
 QPointF CMapView::pointOfRow(int row) {
   ensureMarkers();
-  if (row < 0 || static_cast<size_t>(row) >= markers_.index.size()) return {-1, -1};
+  const int marker = markers_.markerOf(row);
+  if (marker < 0) return {-1, -1};
   viewport_.width = width();
   viewport_.height = height();
-  const map::WorldPoint& p = markers_.index.points()[static_cast<size_t>(row)];
+  const map::WorldPoint& p = markers_.index.points()[static_cast<size_t>(marker)];
   return {viewport_.pixelX(p.x), viewport_.pixelY(p.y)};
 }
 

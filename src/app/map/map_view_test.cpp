@@ -8,6 +8,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/app_test_support.h"
 #include "app/commands.h"
 #include "app/gps/gps_follower.h"
@@ -59,6 +61,29 @@ TEST_F(MapWindowTest, SelectionIsOneThingInTheListAndOnTheMap) {
   Geocache* chosen = view.selectedCache();
   view.headerTap(section(view, kNameColumn));
   EXPECT_EQ(map.markers().caches[static_cast<size_t>(map.selectedRow())], chosen);
+}
+
+// A row whose cache has no coordinates has no marker; the rows after it
+// still find theirs, and a click on a marker still selects its own row.
+TEST_F(MapWindowTest, ARowWithoutCoordinatesHasNoMarkerAndTheOthersKeepTheirs) {
+  std::vector<TestCache> caches = threeCaches();
+  caches.push_back({"GCX", "Aardvark", "Zed", std::nan(""), 0.0, 4, false});
+  CKestravaView& view = open(writeGpx(caches));
+  CMapView& map = showMap(view);
+  ASSERT_EQ(map.markers().caches.size(), 3u);
+  // By name the cache without coordinates comes first.
+  view.headerTap(section(view, kNameColumn));
+  ASSERT_EQ(view.cacheAt(0)->code, u"GCX");
+  map.showAllShown();
+  EXPECT_EQ(map.pointOfRow(0), QPointF(-1, -1));
+  view.takeRow(0);
+  EXPECT_EQ(map.selectedRow(), 0);
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    QTest::mouseClick(&map, Qt::LeftButton, {}, markerOf(map, row));
+    EXPECT_EQ(view.currentIndex().row(), row);
+    EXPECT_EQ(map.selectedRow(), row);
+  }
 }
 
 TEST_F(MapWindowTest, AMarkerOpensItsPageAndOffersTheRowsMenu) {
