@@ -38,6 +38,10 @@ int runFieldNotesImport(const CliArgs& args) {
   listOptions.settingsPath = options.settingsPath;
   listOptions.buildCells = false;
   CacheListSession list(platform, listOptions);
+  // Held from the read to the save: the window would otherwise save its own
+  // notes over the imported ones when it closes.
+  CDataLock lock(list.settingsPath());
+  waitForDataLock(lock);
   const SettingsLoad load = list.loadSettings();
   if (load == SettingsLoad::Unreadable || load == SettingsLoad::Corrupt) {
     // Saving the notes would put defaults in place of the user's settings.

@@ -19,6 +19,8 @@ int runInitSettings(const CliArgs& args) {
   CacheListSession::Options listOptions;
   listOptions.settingsPath = options.settingsPath;
   CacheListSession list(platform, listOptions);
+  CDataLock lock(list.settingsPath());
+  waitForDataLock(lock);
   std::error_code error;
   if (std::filesystem::exists(list.settingsPath(), error) || error) {
     std::fprintf(stderr, "A settings file exists at %s; it is left as it is.\n", list.settingsPath().c_str());

@@ -2,15 +2,23 @@
 // temporary file of its own, so the file ends whole, as one of them wrote it,
 // and a run that was to create a file never replaces one another run made.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cachelist/cache_list_session.h"
+#include "persist/data_lock.h"
 #include "platform/recording_platform.h"
 #include "test_support.h"
+
+extern char** environ;
 
 namespace {
 
@@ -71,6 +79,63 @@ TEST(ConcurrentWrites, TwoInitSettingsAtOnceCreateOneFileAndTheOtherLeavesIt) {
     CacheListSession list(platform, options);
     ASSERT_EQ(list.loadSettings(), SettingsLoad::Loaded);
     EXPECT_EQ(list.centre.latitude, a == 0 ? 46.05 : 10.0);
+  }
+}
+
+// A command that saves the settings waits while another holder (the window)
+// has the folder's lock, then does its work once the lock is free.
+TEST(ConcurrentWrites, CommandsThatSaveTheSettingsWaitForTheFoldersLock) {
+  const TempDir temp;
+  const std::string settings = temp.file("Kestrava.dat");
+  const std::string visits = temp.file("geocache_visits.txt");
+  writeFileBytes(visits, "GC1002,2024-06-01T09:15:20Z,Found it,\"Found it with the pen\"\n");
+  const struct {
+    const char* name;
+    bool settingsFirst;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"init-settings", false, {"init-settings", "--center", "46.05,14.5", "--settings", settings}},
+      {"fieldnotes import", true, {"fieldnotes", "import", visits, "--settings", settings}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(settings);
+    fs::remove(temp.file("FieldNotesImported.txt"));
+    RecordingPlatform platform;
+    CacheListSession::Options options;
+    options.settingsPath = settings;
+    options.writeProgramFiles = false;
+    if (c.settingsFirst) {
+      CacheListSession list(platform, options);
+      ASSERT_EQ(list.createSettings(), SettingsFile::Creation::Created);
+    }
+    const std::string before = c.settingsFirst ? readFileBytes(settings) : std::string();
+
+    CDataLock window(settings);
+    ASSERT_EQ(window.tryLock(), CDataLock::Result::Taken);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), kProgram);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the command did not wait";
+    EXPECT_EQ(readFileBytes(settings), before);
+
+    window.unlock();
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    CacheListSession list(platform, options);
+    ASSERT_EQ(list.loadSettings(), SettingsLoad::Loaded);
+    if (c.settingsFirst) {
+      EXPECT_NE(list.fieldNotes().Find(u"GC1002"), nullptr);
+    } else {
+      EXPECT_EQ(list.centre.latitude, 46.05);
+    }
   }
 }
 

@@ -129,6 +129,13 @@ CacheListSession::Options readOnlyOptions(const SessionArgs& args, CliSession::T
 
 }  // namespace
 
+void waitForDataLock(CDataLock& lock) {
+  if (lock.tryLock() != CDataLock::Result::Held) return;
+  std::fprintf(stderr, "Kestrava is running on this data folder (%s is held); waiting for it to close.\n",
+               lock.path().c_str());
+  lock.lock();
+}
+
 void endProcess(int status) {
   // Output that cannot be written is a failure, not a success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

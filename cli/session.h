@@ -6,8 +6,9 @@
 // The tool never writes the settings file, "DefaultGpxFile.txt" or a ".bad"
 // copy (the list is built with writeProgramFiles = false). Commands must not
 // change the user's saved state either (for instance, never delete notes).
-// The one exception, init-settings, makes a settings file where none exists
-// and never touches one that does.
+// The exceptions, init-settings (makes a settings file where none exists and
+// never touches one that does) and fieldnotes import, take the folder's
+// lock first (waitForDataLock).
 //
 // Typical use:
 //   SessionArgs options;
@@ -27,6 +28,7 @@
 
 #include "cachelist/cache_list_session.h"
 #include "commands.h"
+#include "persist/data_lock.h"
 #include "platform/platform.h"
 
 // Message boxes print their text (only the text, one line) on stderr and
@@ -69,6 +71,12 @@ bool parseSessionArgs(const CliArgs& args, const std::vector<std::string>& comma
 // of args; `given` says whether it was there. False on wrong usage: the flag
 // given twice.
 bool takeFlag(CliArgs& args, const std::string& flag, bool& given);
+
+// Takes the lock of the settings file's folder for a command that saves the
+// settings, waiting (and saying so on stderr) while the window or another
+// command holds it. A lock file that cannot be made (a read-only folder) is
+// no reason to stop: the save then says what is wrong.
+void waitForDataLock(CDataLock& lock);
 
 // Parses "LAT,LON" in decimal degrees; latitude within +-90, longitude within +-180.
 bool parseCenter(const std::string& text, double& latitude, double& longitude);

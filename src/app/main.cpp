@@ -1,22 +1,27 @@
 // The Kestrava program. The settings file and the auto-reload file are its
 // configuration; the command line may name a GPX file to open and, with
-// --data DIR, the folder it writes into.
+// --data DIR, the folder it writes into. One window runs per data folder: a
+// second start hands its file to the first and ends.
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QIcon>
 #include <QSocketNotifier>
+#include <QStatusBar>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
-#include <cstdlib>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/command_line.h"
 #include "app/kestrava_app.h"
-#include "app/settings/about_dlg.h"
 #include "app/kestrava_doc.h"
 #include "app/main_frame.h"
+#include "app/settings/about_dlg.h"
+#include "app/window_channel.h"
+#include "persist/data_lock.h"
 #include "persist/path.h"
 #include "platform/qt_platform.h"
 
@@ -45,6 +50,46 @@ void watchTerminationSignals(CKestravaApp& app, QObject* owner) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// How long a second start waits for the first window to answer: the first
+// takes the lock before it listens, and may be busy starting.
+constexpr int kAnswerTimeoutMs = 10000;
+
+// A second start on a data folder: the first window comes forward with the
+// file given here, and this process ends.
+int handToFirstWindow(const std::string& program, const std::string& lockPath, const std::string& file) {
+  std::error_code error;
+  std::string absolute = file.empty() ? file : std::filesystem::absolute(file, error).lexically_normal().string();
+  if (error) absolute = file;
+  const std::string folder = std::filesystem::path(lockPath).parent_path().string();
+  if (!CWindowChannel::sendToFirstWindow(CWindowChannel::serverName(lockPath), absolute, kAnswerTimeoutMs)) {
+    std::fprintf(stderr, "%s: Kestrava is already running on the data folder %s but does not answer; close it first.\n",
+                 program.c_str(), folder.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "%s: Kestrava is already running on the data folder %s; its window %s.\n", program.c_str(),
+               folder.c_str(), absolute.empty() ? "was brought forward" : ("opens " + absolute).c_str());
+  return 0;
+}
+
+// The first window, asked by a second start: it comes forward and loads the
+// file, unless a load or a dialog is under way (then it says so).
+void answerSecondStart(CKestravaApp& app, const std::string& file) {
+  CMainFrame* frame = app.mainFrame();
+  if (frame == nullptr) return;
+  if (frame->isMinimized()) frame->showNormal();
+  frame->raise();
+  frame->activateWindow();
+  if (file.empty()) return;
+  CKestravaDoc& doc = frame->doc();
+  if (doc.loadRunning() || QApplication::activeModalWidget() != nullptr) {
+    frame->statusBar()->showMessage(
+        QString("Kestrava was started again with %1; finish what is open here, then load it.")
+            .arg(QString::fromStdString(file)));
+    return;
+  }
+  doc.loadGpx(file);
 }
 
 }  // namespace
@@ -76,12 +121,22 @@ int main(int argc, char** argv) {
                  why.c_str());
     return 2;
   }
+  // The window holds its data folder's lock for the whole run; a lock file
+  // that cannot be made (a read-only folder) leaves the window as it was.
+  CDataLock dataLock(CPath().GetSettingsFile());
+  if (dataLock.tryLock() == CDataLock::Result::Held) return handToFirstWindow(program, dataLock.path(), line.gpxFile);
   QApplication::setApplicationName("Kestrava");
   QApplication::setApplicationDisplayName("Kestrava");
   QApplication::setWindowIcon(QIcon(":/icons/kestrava.png"));
   QGuiApplication::setDesktopFileName("org.kestrava.Kestrava");
   QtPlatform platform;
   CKestravaApp app(platform);
+  CWindowChannel channel;
+  if (dataLock.held()) {
+    channel.listen(CWindowChannel::serverName(dataLock.path()));
+    QObject::connect(&channel, &CWindowChannel::windowRequested, &application,
+                     [&app](const std::string& file) { answerSecondStart(app, file); });
+  }
   watchTerminationSignals(app, &application);
   // The session's end and any other way out of the event loop save as "Exit".
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [&app] {

@@ -1,5 +1,6 @@
 // The Kestrava executable end to end: started on a program folder of its
-// own, asked to end by the session's SIGTERM, it saves as "Exit" does.
+// own, asked to end by the session's SIGTERM, it saves as "Exit" does; a
+// second start on its data folder hands its file over and ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include "app/app_test_support.h"
+#include "cachelist/cache_list_session.h"
+#include "platform/recording_platform.h"
 
 extern char** environ;
 
@@ -82,4 +85,67 @@ TEST(Program, HelpAndVersionPrintAndEndWithoutAWindow) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.option;
     EXPECT_EQ(output.rfind(c.expected, 0), 0u) << output;
   }
+}
+
+// Two windows on one data folder would save over each other's settings: a
+// second start hands its file to the first window, which opens it, and ends
+// without touching the settings.
+TEST(Program, ASecondStartOnTheSameDataFolderHandsItsFileToTheFirstAndEnds) {
+  TempDir temp;
+  const std::string program = std::string(KESTRAVA_PROGRAM_DIR) + "/Kestrava";
+  const std::string data = temp.path() + "/data";
+  const std::string first = temp.file("first.gpx");
+  const std::string second = temp.file("second.gpx");
+  writeFileBytes(first, gpxOf(threeCaches()));
+  writeFileBytes(second, gpxOf(threeCaches()));
+  const std::string settings = data + "/Config/Kestrava.dat";
+  RecordingPlatform platform;
+  CacheListSession::Options options;
+  options.settingsPath = settings;
+  options.writeProgramFiles = false;
+  {
+    CacheListSession list(platform, options);
+    list.centre.set(46.05, 14.5);
+    ASSERT_EQ(list.createSettings(), SettingsFile::Creation::Created);
+  }
+
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string dataOption = "--data";
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>(program.c_str()), dataOption.data(), const_cast<char*>(data.c_str()),
+                  const_cast<char*>(first.c_str()), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  for (int i = 0; i < 400 && !catchesSignal(pid, SIGTERM); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(catchesSignal(pid, SIGTERM));
+
+  FILE* pipe = popen(("'" + program + "' --data '" + data + "' '" + second + "' 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("Kestrava is already running on the data folder " + data + "/Config; its window opens " +
+                        second + "."),
+            std::string::npos)
+      << output;
+
+  // The first window loads the file, which makes it the file the next start
+  // reopens.
+  std::string reopened;
+  for (char c : second) reopened.append({c, '\0'});
+  const std::string autoReload = data + "/DefaultGpxFile.txt";
+  for (int i = 0; i < 400 && readFileBytes(autoReload).rfind(reopened, 0) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(readFileBytes(autoReload).rfind(reopened, 0), 0u);
+
+  kill(pid, SIGTERM);
+  int firstStatus = 0;
+  ASSERT_EQ(waitpid(pid, &firstStatus, 0), pid);
+  EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0);
+  CacheListSession list(platform, options);
+  ASSERT_EQ(list.loadSettings(), SettingsLoad::Loaded);
+  EXPECT_EQ(list.centre.latitude, 46.05);
+  EXPECT_EQ(list.centre.longitude, 14.5);
 }
