@@ -1,11 +1,15 @@
 // Writing and reading back a settings file holding 5,000 field notes: the
 // save runs every 30 seconds while the user works, so it must stay cheap.
+// The save syncs the file and its folder; BM_StreamSaveWithoutSync leaves
+// the syncs out to show what they cost (run with TMPDIR on the disk the
+// settings live on: a tmpfs syncs for nothing).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "persist/output_file.h"
 #include "persist/stream.h"
 
 namespace {
@@ -61,7 +65,26 @@ void BM_StreamWriteAndSave5000Notes(benchmark::State& state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(BM_StreamWriteAndSave5000Notes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamWriteAndSave5000Notes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The system's calls without the two syncs.
+class NoSyncCalls : public FileCalls {
+ public:
+  int Sync(std::FILE*) override { return 0; }
+  int SyncFolder(const std::string&) override { return 0; }
+};
+
+void BM_StreamSaveWithoutSync(benchmark::State& state) {
+  const std::string path = benchFile();
+  NoSyncCalls calls;
+  for (auto _ : state) {
+    CStream stream;
+    writeNotes(stream);
+    benchmark::DoNotOptimize(stream.Save(path, calls));
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_StreamSaveWithoutSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StreamLoadAndRead5000Notes(benchmark::State& state) {
   const std::string path = benchFile();

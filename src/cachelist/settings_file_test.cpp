@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,22 @@ class SettingsFileTest : public ::testing::Test {
   ProgramFolder folder;
   RecordingPlatform platform;
 };
+
+// The settings hold the user's notes and home bookmarks: made readable by the
+// user only whatever the umask, and a mode the user gave the file is kept
+// over every save.
+TEST_F(SettingsFileTest, TheSettingsAndTheirSideFilesAreTheUsersOnlyAndKeepAModeGivenThem) {
+  const mode_t oldMask = umask(022);
+  CacheListSession session(platform);
+  ASSERT_TRUE(session.saveSettings());
+  const auto mode = [](const std::string& path) { return std::filesystem::status(path).permissions(); };
+  EXPECT_EQ(mode(settingsPath()), std::filesystem::perms(0600));
+  EXPECT_EQ(mode(session.exportOptionsPath()), std::filesystem::perms(0600));
+  std::filesystem::permissions(settingsPath(), std::filesystem::perms(0640));
+  ASSERT_TRUE(session.saveSettings());
+  EXPECT_EQ(mode(settingsPath()), std::filesystem::perms(0640));
+  umask(oldMask);
+}
 
 TEST_F(SettingsFileTest, WholeFileReadsBackToTheSameState) {
   CacheListSession original(platform);
