@@ -468,7 +468,7 @@ TEST_F(CliCommandsTest, CachesWithoutCoordinatesAreListedButNeverExportedOrPlace
   }
   std::string bytes = readFileBytes(kSmallGpx);
   bytes.insert(bytes.rfind("</gpx>"), extra);
-  const std::string gpx = temp.file("refused.gpx");
+  const std::string gpx = temp.file("caches.gpx");
   writeFileBytes(gpx, bytes);
   const std::string leftOut = ". 8 caches without coordinates were left out.\n";
 
@@ -481,11 +481,13 @@ TEST_F(CliCommandsTest, CachesWithoutCoordinatesAreListedButNeverExportedOrPlace
   }
   EXPECT_EQ(list.out, expectedList);
 
-  const RunResult page = run({"page", gpx, "GCBAD1", "--settings", settings, "--out", temp.file("page.htm")});
-  EXPECT_EQ(page.status, 0);
-  EXPECT_THAT(readFileBytes(temp.file("page.htm")), HasSubstr("Coordinates unknown"));
-  const RunResult goodPage = run({"page", gpx, "GC1001", "--settings", settings, "--out", temp.file("page.htm")});
-  EXPECT_EQ(readFileBytes(temp.file("page.htm")).find("Coordinates unknown"), std::string::npos);
+  // The suite's program folder has no Docs/.
+  const std::string pageTemplate = std::string(KESTRAVA_SOURCE_DIR) + "/resources/Docs/CachePageTpl.htm";
+  const RunResult page = run({"page", gpx, "GCBAD1", "--settings", settings, "--template", pageTemplate});
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_THAT(page.out, HasSubstr("<dd class=\"coords\">Coordinates unknown</dd>"));
+  EXPECT_THAT(run({"page", gpx, "GC1001", "--settings", settings, "--template", pageTemplate}).out,
+              HasSubstr("<dd class=\"coords\">N 0\u00B0 0.600 E 0\u00B0 0.000</dd>"));
 
   for (const char* kind : {"magellan", "loc", "ostia", "pushpin", "gpx"}) {
     SCOPED_TRACE(kind);
@@ -501,7 +503,7 @@ TEST_F(CliCommandsTest, CachesWithoutCoordinatesAreListedButNeverExportedOrPlace
   const std::string phone = temp.file("phone");
   fs::create_directories(phone);
   const RunResult sent = run({"device", "send", gpx, "--device", phone, "--settings", settings});
-  EXPECT_EQ(sent.status, 0);
+  EXPECT_EQ(sent.status, 0) << sent.err;
   EXPECT_THAT(sent.out, HasSubstr("Done: 3 caches written to "));
   EXPECT_THAT(sent.out, HasSubstr("\n8 caches without coordinates were left out.\n"));
   EXPECT_EQ(readFileBytes(phone + "/kestrava.gpx").find("GCBAD"), std::string::npos);

@@ -119,7 +119,8 @@ TEST(Program, ASecondStartOnTheSameDataFolderHandsItsFileToTheFirstAndEnds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(catchesSignal(pid, SIGTERM));
 
-  FILE* pipe = popen(("'" + program + "' --data '" + data + "' '" + second + "' 2>&1").c_str(), "r");
+  // A second window that stayed would never end: the timeout ends it.
+  FILE* pipe = popen(("timeout 60 '" + program + "' --data '" + data + "' '" + second + "' 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
   char buffer[256];
