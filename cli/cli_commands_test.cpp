@@ -497,7 +497,14 @@ TEST_F(CliCommandsTest, CachesWithoutCoordinatesAreListedButNeverExportedOrPlace
     const RunResult result = run({"export", kind, gpx, "--settings", settings, "--out", out});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "Successfully wrote 3 waypoints to " + out + leftOut);
-    EXPECT_EQ(readFileBytes(out), readFileBytes(plainOut));
+    // The GPX file's header says when it was written; the rest is the same.
+    const auto withoutExportTime = [](std::string bytes) {
+      if (const size_t time = bytes.find("\n  <time>"); time != std::string::npos) {
+        bytes.erase(time, bytes.find('\n', time + 1) - time);
+      }
+      return bytes;
+    };
+    EXPECT_EQ(withoutExportTime(readFileBytes(out)), withoutExportTime(readFileBytes(plainOut)));
   }
 
   const std::string phone = temp.file("phone");
