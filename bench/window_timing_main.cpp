@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
   std::printf("caches listed: %d\n", view.rowCount());
   std::printf("load to list: %lld ms, longest event-loop stall %lld ms\n", static_cast<long long>(loadMs),
               static_cast<long long>(loadStall));
-  std::printf("resident after load: %ld MB (peak %ld MB)\n", residentKilobytes("VmRSS:") / 1024,
+  const long firstResidentKb = residentKilobytes("VmRSS:");
+  std::printf("resident after load: %ld MB (peak %ld MB)\n", firstResidentKb / 1024,
               residentKilobytes("VmHWM:") / 1024);
 
   // The core's own sort, for comparison with a header tap.
@@ -200,6 +201,23 @@ int main(int argc, char** argv) {
   const qint64 reloadMs = clock.elapsed();
   std::printf("reload: %lld ms, longest event-loop stall %lld ms\n", static_cast<long long>(reloadMs),
               static_cast<long long>(stall.stop()));
+
+  // Three more reloads: each frees the database before it, so what the
+  // process holds stays what the first load took (within 10 %).
+  long lastResidentKb = 0;
+  for (int round = 1; round <= 3; ++round) {
+    loadAndWait(gpx);
+    // The old database is freed, and its memory trimmed, off the window's
+    // thread; give that a moment.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    lastResidentKb = residentKilobytes("VmRSS:");
+    std::printf("resident after reload %d: %ld MB (peak %ld MB)\n", round, lastResidentKb / 1024,
+                residentKilobytes("VmHWM:") / 1024);
+  }
+  std::printf("reload resident / first load: %.2f (at most 1.10)\n",
+              static_cast<double>(lastResidentKb) / static_cast<double>(firstResidentKb));
 
   clock.start();
   doc.shutdown();

@@ -4,7 +4,7 @@
 #include <utility>
 
 std::u16string commandCaption(int id) {
-  static const std::array<std::pair<int, const char16_t*>, 39> kCaptions = {{
+  static const std::array<std::pair<int, const char16_t*>, 41> kCaptions = {{
       {kCmdMyTravelBugs, u"Travel Bugs"},
       {kCmdMyCaches, u"Caches"},
       {kCmdUserId, nullptr},
@@ -32,6 +32,8 @@ std::u16string commandCaption(int id) {
       {kCmdExportGpx, u"To GPX File"},
       {kCmdExportFieldNotesFile, u"To Field Notes File"},
       {kCmdExportLocations, u"Export Locations"},
+      {kCmdSendToDevice, u"Send to GPS Device"},
+      {kCmdImportVisits, u"Import From GPS Device"},
       {kCmdRot13Helper, u"ROT13 Helper"},
       {kCmdPerformance, u"Performance"},
       {kCmdActiveFilters, u"Active Filters"},

@@ -40,11 +40,13 @@ enum CommandId : int {
   kCmdExportGpx = 32803,
   kCmdExportFieldNotesFile = 32804,
   kCmdAdditionalWaypoints = 32805,
-  kCmdGps = 32810,  // follow the GPS receiver (menu List and toolbar)
-  kCmdViewMap = 32811,            // the map beside the list (menu View)
+  kCmdGps = 32810,      // follow the GPS receiver (menu List and toolbar)
+  kCmdViewMap = 32811,  // the map beside the list (menu View)
   kCmdCentreOnSelection = 32812,
   kCmdShowAllShown = 32813,
   kCmdMapSource = 32814,
+  kCmdSendToDevice = 32815,  // the listed caches to a GPS handheld (menu Tools)
+  kCmdImportVisits = 32816,  // a handheld's logged visits into the field notes
 };
 
 // The listing site: its short name opens the user id item's caption, and its

@@ -1,9 +1,14 @@
 #include "app/kestrava_app.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/commands.h"
 #include "app/kestrava_doc.h"
@@ -19,6 +24,37 @@ CKestravaApp* theApp = nullptr;
 // The path is at most 259 UTF-16 characters, as the file was written for a
 // buffer of 260 with a terminator.
 constexpr std::streamsize kAutoReloadBytes = 519;
+
+// Runs `then` from the event loop once the window is on the screen: the
+// window manager places a new window only when it maps it, and a dialog
+// opened before that is centred over where the window was not (the
+// screen's corner).
+class WhenExposed : public QObject {
+ public:
+  WhenExposed(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then)) {
+    QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed()) {
+      run();
+    } else {
+      handle->installEventFilter(this);
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      run();
+    }
+    return false;
+  }
+
+ private:
+  void run() {
+    QTimer::singleShot(0, parent(), std::move(then_));
+    deleteLater();
+  }
+  std::function<void()> then_;
+};
 
 }  // namespace
 
@@ -58,8 +94,19 @@ bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
   if (error) document = commandLineFile;
   frame_ = std::make_unique<CMainFrame>(platform_);
   frame_->show();
-  frame_->doc().OnInitialUpdate(document);
-  frame_->updateCommandUi();
+  auto start = [frame = QPointer<CMainFrame>(frame_.get()), document, this] {
+    if (!frame) return;
+    startPending_ = false;
+    frame->doc().OnInitialUpdate(document);
+    frame->updateCommandUi();
+  };
+  if (!document.empty()) {
+    start();
+  } else {
+    // Without a file the start asks for one, over the placed window.
+    startPending_ = true;
+    new WhenExposed(*frame_, start);
+  }
   return true;
 }
 

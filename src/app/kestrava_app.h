@@ -20,8 +20,12 @@ class CKestravaApp {
 
   // Builds and shows the main window on the auto-reload file's GPX file, or
   // on none. A file given on the command line is loaded instead, as "Load
-  // GPX File" would load it (so the next start reopens it). Always succeeds.
+  // GPX File" would load it (so the next start reopens it). Without a file,
+  // the Open dialog that asks for one comes from the event loop once the
+  // window is on the screen. Always succeeds.
   bool InitInstance(const std::string& commandLineFile = {});
+  // The start waits for the window to show before it asks for a file.
+  bool startPending() const { return startPending_; }
   // The path "/DefaultGpxFile.txt" in the program folder names (UTF-16LE,
   // at most 259 characters), or empty when the file is missing, unreadable
   // or names a file that does not exist.
@@ -38,4 +42,5 @@ class CKestravaApp {
  private:
   QtPlatform& platform_;
   std::unique_ptr<CMainFrame> frame_;
+  bool startPending_ = false;
 };

@@ -305,3 +305,18 @@ TEST_F(ListLoadingTest, MenuKeyAndShiftF10OpenTheRowsMenu) {
 }
 
 }  // namespace
+
+TEST_F(ListLoadingTest, TheProgressTextFitsItsBarOnANarrowWindow) {
+  openThree();
+  frame->resize(360, 480);
+  CLoadProgressBar& progress = *frame->loadProgressBar();
+  progress.showProgress(1024LL * 1024 * 300, 1024LL * 1024 * 1500, 123456);
+  QCoreApplication::processEvents();
+  QProgressBar& bar = *progress.bar();
+  EXPECT_GE(bar.width(), bar.fontMetrics().horizontalAdvance(bar.text()) + 8) << bar.text().toStdString();
+  // The figures grow during the load; the bar does not have to.
+  const int width = bar.minimumWidth();
+  progress.showProgress(1024LL * 1024 * 1500, 1024LL * 1024 * 1500, 617280);
+  EXPECT_EQ(bar.minimumWidth(), width);
+  progress.hide();
+}

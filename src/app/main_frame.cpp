@@ -16,12 +16,12 @@
 #include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/desktop_settings.h"
+#include "app/device/device_commands.h"
 #include "app/export/export_commands.h"
 #include "app/fieldnotes/field_note_commands.h"
 #include "app/filters/filter_config_commands.h"
 #include "app/filters/quick_search_box.h"
 #include "app/frame_status.h"
-#include "app/recent_files.h"
 #include "app/geo/center_commands.h"
 #include "app/gps/gps_follower.h"
 #include "app/image_strips.h"
@@ -31,8 +31,10 @@
 #include "app/map/map_pane.h"
 #include "app/pages/page_commands.h"
 #include "app/personal/my_caches_commands.h"
+#include "app/recent_files.h"
 #include "app/settings/settings_commands.h"
 #include "cachelist/list_column.h"
+#include "device/gps_device.h"
 #include "platform/qt_platform.h"
 
 namespace {
@@ -142,6 +144,7 @@ void CMainFrame::installCommands() {
   installGpsCommands(*commands_, *gps_);
   installFieldNoteCommands(*commands_, doc);
   installMyCachesCommands(*commands_, doc);
+  installDeviceCommands(*commands_, doc, deviceSearchRoots(currentUserName()));
 }
 
 QAction* CMainFrame::addCommand(QWidget* menu, int id) {
@@ -197,6 +200,9 @@ void CMainFrame::createCommandBar() {
   addCommand(notes, kCmdExportFieldNotesFile);
   exports->addSeparator();
   addCommand(exports, kCmdExportLocations);
+  addCommand(tools, kCmdSendToDevice);
+  QMenu* toolsNotes = tools->addMenu("Field Notes");
+  addCommand(toolsNotes, kCmdImportVisits);
   tools->addSeparator();
   addCommand(tools, kCmdRot13Helper);
   tools->addSeparator();

@@ -297,6 +297,9 @@ class StartTest : public WindowTest {
   CKestravaView& start() {
     app = std::make_unique<CKestravaApp>(platform);
     app->InitInstance();
+    QDeadlineTimer deadline(10000);
+    while (app->startPending() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     waitForLoad(app->mainFrame()->doc());
     return *app->mainFrame()->view();
   }
@@ -306,6 +309,9 @@ class StartTest : public WindowTest {
 TEST_F(StartTest, FirstStartAsksForAGpxFileAndMeasuresInMiles) {
   CKestravaView& view = start();
   ASSERT_EQ(platform.fileDialogs.size(), 1u);
+  // Asked over the window on the screen, not before the window manager has
+  // placed it.
+  EXPECT_TRUE(platform.fileDialogOverWindow[0]);
   EXPECT_EQ(platform.fileDialogs[0].defaultExtension, u"gpx");
   EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx");
   EXPECT_EQ(view.rowCount(), 0);

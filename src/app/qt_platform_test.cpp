@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/qt_message_box.h"
 #include "platform/qt_url_opener.h"
 #include "platform/recording_platform.h"
 #include "test_support.h"
@@ -107,4 +113,36 @@ TEST(QtPlatformOpenDocument, EveryFailureOfTheDesktopsOpenerIsReported) {
               u"No web browser could be started to show this page. Open it by hand:\r\n\r\n"
               u"/home/me/Kestrava/Docs/Help.html");
   }
+}
+
+TEST(QtMessageBox, IconsAreDrawnForTheScreensPixelRatio) {
+  for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+    for (const MessageIcon icon :
+         {MessageIcon::Information, MessageIcon::Question, MessageIcon::Warning, MessageIcon::Stop}) {
+      const QPixmap pixmap = messageIconPixmap(icon, ratio);
+      EXPECT_EQ(pixmap.width(), static_cast<int>(std::ceil(32 * ratio))) << ratio;
+      EXPECT_EQ(pixmap.height(), pixmap.width()) << ratio;
+      EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+      EXPECT_GT(qAlpha(pixmap.toImage().pixel(pixmap.width() / 2, pixmap.height() / 2 + 2)), 0) << ratio;
+    }
+  }
+  EXPECT_TRUE(messageIconPixmap(MessageIcon::None, 2.0).isNull());
+}
+
+// Also run at QT_SCALE_FACTOR=2, where the style's 32-pixel image was
+// stretched over 64 device pixels.
+TEST(QtMessageBox, ShowsItsIconAtTheScreensDensityAndAltLettersOnItsButtons) {
+  QMessageBox box(QMessageBox::Warning, "Kestrava", "Text", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  prepareMessageBox(box, MessageIcon::Warning);
+  const auto* label = box.findChild<QLabel*>("qt_msgboxex_icon_label");
+  ASSERT_NE(label, nullptr);
+  const qreal ratio = qApp->devicePixelRatio();
+  EXPECT_EQ(label->pixmap().width(), static_cast<int>(std::ceil(32 * ratio)));
+  EXPECT_EQ(label->pixmap().devicePixelRatio(), ratio);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "&Yes");
+  EXPECT_EQ(box.button(QMessageBox::No)->text(), "&No");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "&Cancel");
+  QMessageBox ok(QMessageBox::Information, "Kestrava", "Text", QMessageBox::Ok);
+  prepareMessageBox(ok, MessageIcon::Information);
+  EXPECT_EQ(ok.button(QMessageBox::Ok)->text(), "&OK");
 }

@@ -1,5 +1,6 @@
 #include "platform/qt_platform.h"
 
+#include "platform/qt_message_box.h"
 #include "platform/qt_url_opener.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ DialogResult QtPlatform::messageBox(const std::u16string& text, const std::u16st
                                     MessageButtons buttons) {
   QMessageBox box(qtIcon(icon), toQString(title), toQString(text), qtButtons(buttons), mainWindow_);
   box.setTextFormat(Qt::PlainText);
+  prepareMessageBox(box, icon);
   return fromQtButton(box.exec());
 }
 

@@ -3,6 +3,15 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QWidget>
+#include <QWindow>
+
+std::optional<std::string> ScriptedQtPlatform::openFileDialog(const FileDialogRequest& request) {
+  const QWidget* window = mainWindow();
+  fileDialogOverWindow.push_back(window && window->isVisible() && window->windowHandle() &&
+                                 window->windowHandle()->isExposed());
+  return RecordingPlatformOf<QtPlatform>::openFileDialog(request);
+}
 
 int ScriptedQtPlatform::runDialog(QDialog& dialog) {
   dialogTitles.push_back(dialog.windowTitle());

@@ -26,8 +26,12 @@ class ScriptedQtPlatform : public RecordingPlatformOf<QtPlatform> {
   QAction* runMenu(QMenu& menu, const QPoint& screenPoint) override;
 
   void script(DialogScript step) { dialogScripts.push_back(std::move(step)); }
+  // Also notes whether the main window was on the screen, so the dialog
+  // would be centred over it.
+  std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
 
   std::vector<QString> dialogTitles;  // every dialog run, in order
+  std::vector<bool> fileDialogOverWindow;  // per file dialog
   std::deque<DialogScript> dialogScripts;
   std::vector<QStringList> menusShown;  // the captions of each pop-up, separators as ""
   std::deque<MenuScript> menuScripts;   // default: dismissed

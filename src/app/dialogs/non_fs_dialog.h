@@ -1,7 +1,8 @@
 // The base of every dialog of the program: modal, sized to its content and
 // at least as wide as its title (no full-screen mode, no resizing around the
 // input panel; a dialog that holds a list or a text box may be made larger),
-// and run through the platform so tests can drive it like a person would.
+// with an Alt-letter shortcut on each of its buttons, check boxes and radio
+// buttons, and run through the platform so tests can drive it like a person would.
 #pragma once
 
 #include <QDialog>

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -27,6 +30,7 @@ class SampleDialog : public CNonFSDialog {
     connect(other, &QPushButton::clicked, this, [this] { ++otherPressed; });
     if (withDefault) {
       auto* ok = new QPushButton("OK", this);
+      ok->setObjectName("ok");
       ok->setDefault(true);
       layout->addWidget(ok);
       connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -123,4 +127,56 @@ TEST(NonFSDialog, TextBoxesTakeTheStandardEditingKeys) {
   });
   dialog.DoModal();
   EXPECT_EQ(edited, "cachecache");
+}
+
+TEST(NonFSDialog, EveryButtonGetsItsOwnAltLetter) {
+  ScriptedQtPlatform platform;
+  SampleDialog dialog(platform, "Letters", false, true);
+  auto* label = new QLabel("&Name", &dialog);
+  label->setBuddy(dialog.box);
+  auto* open = new QPushButton("Open", &dialog);
+  auto* send = new QPushButton("&Send", &dialog);
+  auto* onlyNew = new QCheckBox("Only new", &dialog);
+  auto* tools = new QPushButton("Tools && Things", &dialog);
+  for (QWidget* widget : std::initializer_list<QWidget*>{label, open, send, onlyNew, tools})
+    dialog.layout()->addWidget(widget);
+  int opened = 0;
+  QObject::connect(open, &QPushButton::clicked, &dialog, [&] { ++opened; });
+  QStringList texts;
+  bool checkedByKey = false;
+  platform.script([&](QDialog& d) {
+    texts << d.findChild<QPushButton*>("ok")->text();
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{dialog.other, open, send, onlyNew, tools})
+      texts << button->text();
+    d.activateWindow();
+    if (!QTest::qWaitForWindowActive(&d)) return;
+    QTest::keyClick(&d, Qt::Key_P, Qt::AltModifier);
+    QTest::keyClick(&d, Qt::Key_L, Qt::AltModifier);
+    checkedByKey = onlyNew->isChecked();
+    d.reject();
+  });
+  dialog.DoModal();
+  // The first free letter of the text or a word, else any free letter; a
+  // set one is kept and "&&" is a plain ampersand.
+  // The default button picks first.
+  EXPECT_EQ(texts, QStringList({"&OK", "O&ther", "O&pen", "&Send", "On&ly new", "&Tools && Things"}));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(checkedByKey);
+}
+
+TEST(NonFSDialog, MakesRoomForTheProgramNameTheTitleBarAppends) {
+  const QString before = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName("Kestrava");
+  ScriptedQtPlatform platform;
+  SampleDialog dialog(platform, "Search", false, true);
+  int width = 0;
+  platform.script([&](QDialog& d) {
+    width = d.width();
+    d.reject();
+  });
+  dialog.DoModal();
+  QGuiApplication::setApplicationDisplayName(before);
+  QFont bold;
+  bold.setBold(true);
+  EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("Search \u2014 Kestrava")) + 100);
 }

@@ -183,3 +183,23 @@ TEST_F(WindowTest, Rot13ConverterHoldsTypingToItsLimit) {
   converter.DoModal();
   EXPECT_EQ(converter.textBox()->toPlainText().size(), CRot13ConvertDlg::kMaxCharacters);
 }
+
+TEST_F(WindowTest, TabLeavesTheRot13BoxForConvertAndAltCConverts) {
+  CRot13ConvertDlg converter(platform);
+  converter.text = u"Uvag";
+  QWidget* afterTab = nullptr;
+  QString afterAltC;
+  platform.script([&](QDialog& d) {
+    auto& dialog = dynamic_cast<CRot13ConvertDlg&>(d);
+    dialog.textBox()->setFocus();
+    QTest::keyClick(dialog.textBox(), Qt::Key_Tab);
+    afterTab = d.focusWidget();
+    d.activateWindow();
+    if (QTest::qWaitForWindowActive(&d)) QTest::keyClick(&d, Qt::Key_C, Qt::AltModifier);
+    afterAltC = dialog.textBox()->toPlainText();
+    d.reject();
+  });
+  converter.DoModal();
+  EXPECT_EQ(afterTab, converter.convertButton());
+  EXPECT_EQ(afterAltC, "Hint");
+}
