@@ -1,11 +1,12 @@
-#include "app/map/map_pane.h"
+#include "app/map_pane.h"
 
 #include <QAction>
-#include <QSettings>
 #include <QItemSelectionModel>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 
+#include "app/cache_table_model.h"
 #include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/desktop_settings.h"
@@ -13,7 +14,6 @@
 #include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
-#include "app/cache_table_model.h"
 #include "app/map/map_source_dlg.h"
 #include "app/map/map_view.h"
 #include "map/map_options.h"
@@ -102,7 +102,7 @@ void CMapPane::chooseSource() {
   if (dialog.DoModal() != QDialog::Accepted) return;
   if (!map::saveMapOptions(path, dialog.options))
     doc_.platform().messageBox(u"The map's source could not be kept in Map.ini.", u"Map", MessageIcon::Warning,
-                                MessageButtons::Ok);
+                               MessageButtons::Ok);
   QString error;
   std::unique_ptr<CTileSource> source = makeTileSource(
       dialog.options, QString::fromStdString(map::tileCacheFolderBeside(doc_.session().settingsPath())), &error);
@@ -116,8 +116,7 @@ void CMapPane::showReceiver() {
   const GpsState state = gps_.state();
   if (gps_.following() && state.hasFix())
     map_->setReceiver(MapPosition{state.latitude, state.longitude}, state.horizontalError.value_or(0));
-  else
-    map_->setReceiver(std::nullopt, 0);
+  else map_->setReceiver(std::nullopt, 0);
 }
 
 void CMapPane::saveLayout() const {
