@@ -14,11 +14,11 @@
 
 #include "app/command_line.h"
 #include "app/kestrava_app.h"
-#include "app/settings/about_dlg.h"
 #include "app/kestrava_doc.h"
 #include "app/main_frame.h"
+#include "app/settings/about_dlg.h"
 #include "persist/path.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "app/recent_files.h"
 #include "app/settings/settings_commands.h"
 #include "cachelist/list_column.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/map/map_view.h"
 #include "map/map_options.h"
 #include "map/qt_tile_source.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

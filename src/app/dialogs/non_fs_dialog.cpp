@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 
