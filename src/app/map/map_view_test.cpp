@@ -183,6 +183,13 @@ TEST_F(MapWindowTest, WheelKeysAndDraggingZoomAndPan) {
   EXPECT_EQ(map.viewport().zoom, 9);
   EXPECT_NEAR(map.viewport().worldAt(100, 100).x, under.x, 1e-9);
   EXPECT_NEAR(map.viewport().worldAt(100, 100).y, under.y, 1e-9);
+  // A touchpad's half notches add up to one level.
+  for (int half = 0; half < 2; ++half) {
+    QWheelEvent small(QPointF(100, 100), map.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -60), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map, &small);
+    EXPECT_EQ(map.viewport().zoom, 9 - half);
+  }
 
   // The View menu's commands.
   view.takeRow(2);
