@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cachedb/cache_database.h"
 #include "cachedb/cache_tables.h"
 #include "cachelist/cache_list_session.h"
 #include "filters/bearing_distance_filter.h"
@@ -13,7 +14,7 @@ namespace {
 
 class MapMarkersTest : public ::testing::Test {
  protected:
-  MapMarkersTest() { EXPECT_EQ(session.loadGpx(testDataPath("cachelist/small.gpx")), 0); }
+  MapMarkersTest() { EXPECT_EQ(session.loadGpx(testDataPath("cachelist/small.gpx")), CacheDatabase::LoadOk); }
 
   ProgramFolder folder;
   RecordingPlatform platform;
@@ -39,14 +40,17 @@ TEST_F(MapMarkersTest, MarkerIOfRowIWithTheListsTypeImageAndFoundArchivedDisable
   ASSERT_EQ(markers.index.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    const Geocache& cache = *rows[i].cache;
+    Geocache& cache = *rows[i].cache;
     EXPECT_EQ(markers.caches[i], rows[i].cache);
     const map::WorldPoint at = map::toWorld(cache.latitude, cache.longitude);
     EXPECT_EQ(markers.index.points()[i].x, at.x);
     EXPECT_EQ(markers.index.points()[i].y, at.y);
     EXPECT_EQ(markers.looks[i].typeImage, cache_tables::typeImage(cache.typeIndex()));
-    if (i < 3) EXPECT_EQ(markers.looks[i].stateImage, expectedState[i]);
-    else if (session.foundImage(cache) == kBlankImage) EXPECT_EQ(markers.looks[i].stateImage, -1);
+    if (i < 3) {
+      EXPECT_EQ(markers.looks[i].stateImage, expectedState[i]);
+    } else if (session.foundImage(cache) == kBlankImage) {
+      EXPECT_EQ(markers.looks[i].stateImage, -1);
+    }
   }
 
   // A filter that hides rows takes their markers away on the next fill.
