@@ -78,6 +78,13 @@ void CMapPane::setMapShown(bool on) {
   if (first) loadSource();
   map_->setVisible(on);
   fitToWidth();
+  // Shown for the first time, the map gets two fifths of the width, not the
+  // little a hidden widget's size hint left it.
+  if (on && !sized_) {
+    sized_ = true;
+    const int width = splitter_->width();
+    splitter_->setSizes({width - width * 2 / 5, width * 2 / 5});
+  }
   if (QAction* action = frame_.commandAction(kCmdViewMap)) action->setChecked(on);
   if (on) map_->setFocus(Qt::OtherFocusReason);
   else view_.setFocus(Qt::OtherFocusReason);
@@ -122,7 +129,7 @@ void CMapPane::showReceiver() {
 void CMapPane::saveLayout() const {
   QSettings desktop(QString::fromStdString(desktopSettingsPath()), QSettings::IniFormat);
   desktop.setValue(kShownKey, shown_);
-  desktop.setValue(kSplitterKey, splitter_->saveState());
+  if (sized_) desktop.setValue(kSplitterKey, splitter_->saveState());
   const map::Viewport& view = map_->viewport();
   desktop.setValue(kLatitudeKey, map::latitudeOf(view.centre.y));
   desktop.setValue(kLongitudeKey, map::longitudeOf(view.centre.x));
@@ -131,7 +138,7 @@ void CMapPane::saveLayout() const {
 
 void CMapPane::restoreLayout() {
   QSettings desktop(QString::fromStdString(desktopSettingsPath()), QSettings::IniFormat);
-  if (desktop.contains(kSplitterKey)) splitter_->restoreState(desktop.value(kSplitterKey).toByteArray());
+  if (desktop.contains(kSplitterKey)) sized_ = splitter_->restoreState(desktop.value(kSplitterKey).toByteArray());
   bool latitudeOk = false;
   bool longitudeOk = false;
   bool zoomOk = false;

@@ -55,4 +55,5 @@ class CMapPane : public QObject {
   QSplitter* splitter_;
   CMapView* map_;
   bool shown_ = false;
+  bool sized_ = false;  // the splitter has its sizes (kept ones, or the first)
 };

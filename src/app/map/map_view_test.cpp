@@ -204,6 +204,8 @@ TEST_F(MapWindowTest, TheLayoutIsKeptBetweenRunsAndANarrowWindowSwapsListAndMap)
   CKestravaView& view = openThree();
   CMapView& map = showMap(view);
   EXPECT_TRUE(frame->commandAction(kCmdViewMap)->isChecked());
+  QTest::qWait(20);
+  EXPECT_GT(map.width(), frame->mapPane()->splitter()->width() / 3) << "the map's first share of the width";
   map.setView(1.5, 0.25, 11);
   frame->close();
   frame.reset();
