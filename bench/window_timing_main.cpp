@@ -28,7 +28,7 @@
 #include "filters/cache_filter.h"
 #include "filters/rating_filter.h"
 #include "persist/path.h"
-#include "platform/qt_scripted_platform.h"
+#include "platform/qt/qt_scripted_platform.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
-#include "platform/qt_scripted_platform.h"
+#include "platform/qt/qt_scripted_platform.h"
 #include "test_support.h"
 
 struct TestCache {

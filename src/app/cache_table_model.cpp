@@ -5,7 +5,7 @@
 #include "app/image_strips.h"
 #include "cachelist/cache_list_session.h"
 #include "cachelist/list_status.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CCacheTableModel::CCacheTableModel(CacheListSession& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list), shown_(list.visibleColumns()) {}

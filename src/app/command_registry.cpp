@@ -3,7 +3,7 @@
 #include <QAction>
 
 #include "app/commands.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CCommandRegistry::CCommandRegistry(QObject* parent) : QObject(parent) {}
 

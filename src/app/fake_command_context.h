@@ -14,7 +14,7 @@
 #include "app/command_registry.h"
 #include "cachelist/cache_list_session.h"
 #include "pages/cache_page_generator.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 class FakeCommandContext : public CommandContext {
  public:

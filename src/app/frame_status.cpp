@@ -8,7 +8,7 @@
 
 #include "app/kestrava_doc.h"
 #include "cachelist/list_status.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

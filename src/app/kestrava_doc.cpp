@@ -10,7 +10,7 @@
 #include "pages/cache_page_generator.h"
 #include "pages/page_publishing.h"
 #include "persist/path.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/kestrava_doc.h"
 #include "cachedb/geocache.h"
 #include "persist/text_util.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "app/window_channel.h"
 #include "persist/data_lock.h"
 #include "persist/path.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

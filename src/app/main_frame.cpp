@@ -28,14 +28,14 @@
 #include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/load_progress_bar.h"
-#include "app/map/map_pane.h"
+#include "app/map_pane.h"
 #include "app/pages/page_commands.h"
 #include "app/personal/my_caches_commands.h"
 #include "app/recent_files.h"
 #include "app/settings/settings_commands.h"
 #include "cachelist/list_column.h"
 #include "device/gps_device.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_message_box.h"
-#include "platform/qt_url_opener.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_url_opener.h"
 #include "platform/recording_platform.h"
 #include "test_support.h"
 

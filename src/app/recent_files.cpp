@@ -6,7 +6,7 @@
 #include <QSettings>
 
 #include "app/kestrava_doc.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <fstream>
 
 #include "app/cache_table_model.h"
-#include "app/kestrava_app.h"
 #include "app/command_registry.h"
+#include "app/kestrava_app.h"
 #include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
-#include "platform/qt_scripted_platform.h"
+#include "platform/qt/qt_scripted_platform.h"
 
 namespace {
 

@@ -78,6 +78,58 @@ TEST(MapRendererTest, MarkersLandWhereTheMercatorFormulaPutsThem) {
   }
 }
 
+TEST(MapRendererTest, TheDistanceRingAndTheReceiversErrorCircleHaveTheirGroundRadius) {
+  // Metres per pixel at the equator of zoom 0: the earth's circumference over 256.
+  const double equatorMetresPerPixel = 2 * kPi * 6378137.0 / 256;
+  const int zoom = 15;
+  const MapPosition centre{46.0, 14.0};
+  const MapPosition receiver{46.0, 14.003};
+  MapScene scene;
+  scene.centre = centre;
+  scene.ringMetres = 600;
+  scene.receiver = receiver;
+  scene.receiverErrorMetres = 200;
+  map::Viewport view;
+  view.width = 600;
+  view.height = 500;
+  view.zoom = zoom;
+  view.centre = map::toWorld(centre.latitude, centre.longitude);
+  CMapRenderer renderer;
+  const QImage image = render(renderer, view, scene);
+
+  auto radiusOf = [&](double metres, double latitude) {
+    return metres / (equatorMetresPerPixel * std::cos(latitude * kPi / 180) / std::pow(2.0, zoom));
+  };
+  const double ring = radiusOf(600, centre.latitude);
+  int ringPixels = 0;
+  for (int y = 0; y < image.height() - 40; ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (std::abs(qRed(p) - 0xb0) + std::abs(qGreen(p) - 0x20) + std::abs(qBlue(p) - 0x60) > 60) continue;
+      ++ringPixels;
+      EXPECT_NEAR(std::hypot(x + 0.5 - 300, y + 0.5 - 250), ring, 2.5) << x << "," << y;
+    }
+  }
+  EXPECT_GT(ringPixels, 2 * kPi * ring * 0.3) << "a dashed circle all round";
+
+  // The error circle is tinted green inside and ends at its radius.
+  const double error = radiusOf(200, receiver.latitude);
+  const QPointF at(300 + referenceX(receiver.longitude, zoom) - referenceX(centre.longitude, zoom),
+                   250 + referenceY(receiver.latitude, zoom) - referenceY(centre.latitude, zoom));
+  auto tinted = [&](double dx, double dy) {
+    const QRgb p = image.pixel(static_cast<int>(at.x() + dx), static_cast<int>(at.y() + dy));
+    return qGreen(p) - qRed(p) > 10;
+  };
+  for (double f : {0.5, 0.85}) {
+    EXPECT_TRUE(tinted(f * error, 0)) << f;
+    EXPECT_TRUE(tinted(0, -f * error)) << f;
+  }
+  for (double f : {1.15, 1.4}) {
+    EXPECT_FALSE(tinted(f * error, 0)) << f;
+    EXPECT_FALSE(tinted(0, -f * error)) << f;
+  }
+}
+
 TEST(MapRendererTest, OverlappingMarkersBecomeOneClusterUntilZoomedApart) {
   // Two caches 150 m apart.
   map::MarkerIndex index;

@@ -1,7 +1,7 @@
 // A tile server for the tests, on 127.0.0.1 at a free port, in the test's
 // own event loop: GET /<z>/<x>/<y>.png answers a 256 x 256 PNG whose colour
 // encodes the tile (red z * 10, green x, blue y, each modulo 256) with a
-// day's Cache-Control. It counts requests, the connections open at once and
+// day's Cache-Control unless told another. It counts requests, the connections open at once and
 // the requests under way at once; paths can be made to answer 404, and the
 // whole server can be made never to answer.
 #pragma once
@@ -31,6 +31,7 @@ class TestTileServer : public QObject {
   bool neverAnswer = false;
   int answerDelayMs = 0;
   std::set<std::string> notFound;  // paths answered 404
+  std::string cacheControl = "max-age=86400";
 
   std::vector<std::string> paths;  // every request, in order
   std::vector<std::string> userAgents;
@@ -83,8 +84,9 @@ class TestTileServer : public QObject {
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
     image.save(&out, "PNG");
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=86400\r\nContent-Length: " +
-                  QByteArray::number(png.size()) + "\r\n\r\n" + png);
+    socket->write(
+        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: " + QByteArray::fromStdString(cacheControl) +
+        "\r\nContent-Length: " + QByteArray::number(png.size()) + "\r\n\r\n" + png);
   }
 
   QTcpServer server_;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -123,6 +125,41 @@ TEST_F(OnlineTileSourceTest, ASecondPassOverTheSameAreaAsksTheNetworkNothing) {
   ASSERT_TRUE(waitFor([&] { return !source->busy(); }));
   EXPECT_EQ(server.paths.size(), asked);
   expectTileColours(renderFrame(renderer, view), view);
+}
+
+TEST_F(OnlineTileSourceTest, TilesTheServerForbidsToKeepAreAskedForAgainInTheNextRun) {
+  server.cacheControl = "no-store";
+  const map::Viewport view = viewAt(3, 46, 14);
+  for (int run = 1; run <= 2; ++run) {
+    auto source = makeSource();
+    CMapRenderer renderer;
+    renderer.setSource(source.get());
+    renderFrame(renderer, view);
+    ASSERT_TRUE(waitFor([&] { return !source->busy(); }));
+    EXPECT_EQ(server.paths.size(), run * pathsOf(view).size()) << run;
+    expectTileColours(renderFrame(renderer, view), view);
+  }
+}
+
+TEST_F(OnlineTileSourceTest, TheDiskCacheStaysUnderItsCap) {
+  constexpr qint64 kCap = 24 * 1024;
+  auto source = std::make_unique<COnlineTileSource>(server.urlTemplate(), "test tiles",
+                                                    QString::fromStdString(cache.path()), kCap);
+  CMapRenderer renderer;
+  renderer.setSource(source.get());
+  // The whole world at zoom 3 (64 tiles), then zoom 4 (256): far more than the cap holds.
+  for (int zoom : {3, 4}) {
+    const map::Viewport view = viewAt(zoom, 0, 0, 256 << zoom, 256 << zoom);
+    renderFrame(renderer, view);
+    ASSERT_TRUE(waitFor([&] { return !source->busy(); }, 30000));
+  }
+  qint64 bytes = 0;
+  QDirIterator files(QString::fromStdString(cache.path()), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) bytes += QFileInfo(files.next()).size();
+  EXPECT_GT(server.paths.size(), 300u);
+  EXPECT_GT(bytes, 0);
+  // What the cache wrote last may stand over the cap until its next sweep.
+  EXPECT_LE(bytes, kCap + 4 * 1024) << bytes;
 }
 
 TEST_F(OnlineTileSourceTest, NeverMoreThanTwoRequestsOrConnectionsAtOnce) {

@@ -13,7 +13,7 @@
 #include "device/device_send.h"
 #include "device/gps_device.h"
 #include "device/visits_import.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

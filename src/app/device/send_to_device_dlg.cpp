@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "device/device_send.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CSendToDeviceDlg::CSendToDeviceDlg(QtPlatform& platform, QWidget* parent)
     : CNonFSDialog(platform, parent),

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "app/dialogs/dialog_fields.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

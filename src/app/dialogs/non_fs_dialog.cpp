@@ -14,7 +14,7 @@
 #include <QSet>
 #include <algorithm>
 
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_widgets.h"
-#include "platform/qt_scripted_platform.h"
+#include "platform/qt/qt_scripted_platform.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "app/export/export_commands.h"
 
-#include "app/commands.h"
-#include "app/export/export_location_dlg.h"
 #include "app/command_context.h"
 #include "app/command_registry.h"
+#include "app/commands.h"
+#include "app/export/export_location_dlg.h"
 #include "cachelist/cache_list_session.h"
 #include "export/export_location_list.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/geo/center_coords_dlg.h"
 #include "app/dialogs/dialog_widgets.h"
 #include "app/fieldnotes/tb_exchange_dlg.h"
+#include "app/geo/center_coords_dlg.h"
 #include "cachedb/geocache.h"
 #include "persist/clock.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "app/fieldnotes/field_note_commands.h"
 
-#include "app/fieldnotes/cache_details_field_notes.h"
-#include "app/commands.h"
 #include "app/command_context.h"
 #include "app/command_registry.h"
-#include "cachelist/cache_list_session.h"
+#include "app/commands.h"
+#include "app/fieldnotes/cache_details_field_notes.h"
 #include "app/personal/my_travel_bugs_dlg.h"
 #include "cachedb/geocache.h"
-#include "platform/qt_platform.h"
+#include "cachelist/cache_list_session.h"
+#include "platform/qt/qt_platform.h"
 
 void runFieldNotesCommand(CommandContext& context) {
   Geocache* cache = context.selectedCache();

@@ -9,7 +9,7 @@
 #include "app/dialogs/dialog_widgets.h"
 #include "cachedb/geocache.h"
 #include "personal/my_travel_bug_list.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/filters/filter_check_tree.h"
 #include "app/filters/filter_dialog_values.h"
 #include "filters/bearing_distance_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CFilterBearingDistanceDlg::CFilterBearingDistanceDlg(QtPlatform& platform, BearingDistanceFilter& filter,
                                                      QWidget* parent)

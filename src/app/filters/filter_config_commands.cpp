@@ -20,7 +20,7 @@
 #include "filters/rating_filter.h"
 #include "filters/search_filter.h"
 #include "filters/string_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "cachedb/geocache.h"
 #include "filters/cache_lists_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CFilterIgnoredCachesDlg::CFilterIgnoredCachesDlg(QtPlatform& platform, CacheListsFilter& filter,
                                                  CacheDatabase& database, QWidget* parent)

@@ -12,7 +12,7 @@
 #include "app/image_strips.h"
 #include "filters/cache_filter.h"
 #include "filters/cache_lists_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 FilterConfigTable defaultFilterConfigs() {
   FilterConfigTable table;

@@ -7,7 +7,7 @@
 
 #include "app/filters/filter_dialog_values.h"
 #include "filters/rating_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/filters/filter_check_tree.h"
 #include "filters/string_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CFilterStringsDlg::CFilterStringsDlg(QtPlatform& platform, StringFilter& filter, QWidget* parent)
     : CNonFSDialog(platform, parent),

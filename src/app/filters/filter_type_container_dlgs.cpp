@@ -7,7 +7,7 @@
 #include "cachedb/cache_tables.h"
 #include "filters/cache_type_filter.h"
 #include "filters/container_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "filters/search_filter.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CSearchDlg::CSearchDlg(QtPlatform& platform, SearchFilter& filter, bool showEnableBox, QWidget* parent)
     : CNonFSDialog(platform, parent),

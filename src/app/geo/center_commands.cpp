@@ -8,7 +8,7 @@
 #include "app/gps/gps_follower.h"
 #include "cachedb/geocache.h"
 #include "cachelist/cache_list_session.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 void runSetCenterCoordsCommand(CommandContext& context, CGpsFollower* gps) {
   CacheListSession& session = context.session();

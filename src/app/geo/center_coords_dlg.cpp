@@ -14,7 +14,7 @@
 #include "app/geo/project_wpt_dlg.h"
 #include "app/personal/waypoints_dlg.h"
 #include "personal/waypoint_list.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/dialogs/dialog_field_boxes.h"
 #include "app/dialogs/dialog_fields.h"
 #include "app/geo/waypoint_projection.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CProjectWptDlg::CProjectWptDlg(QtPlatform& platform, QWidget* parent)
     : CNonFSDialog(platform, parent),

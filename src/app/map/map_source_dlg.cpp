@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/platform.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

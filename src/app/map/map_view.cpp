@@ -271,8 +271,12 @@ void CMapView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CMapView::wheelEvent(QWheelEvent* event) {
-  const int steps = event->angleDelta().y() / 120;
+  // A mouse wheel's notch is 120; a touchpad sends smaller steps that add up.
+  wheelDelta_ += event->angleDelta().y();
+  const int steps = wheelDelta_ / 120;
+  event->accept();
   if (steps == 0) return;
+  wheelDelta_ -= steps * 120;
   viewport_.zoomAround(steps, event->position().x(), event->position().y());
   if (source_) source_->forgetQueued();
   changed();

@@ -109,4 +109,5 @@ class CMapView : public QWidget {
   QPoint lastDragPoint_;
   bool pressed_ = false;
   bool dragging_ = false;
+  int wheelDelta_ = 0;  // a touchpad's small wheel steps, until they make a notch
 };

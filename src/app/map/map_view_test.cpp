@@ -1,21 +1,23 @@
 #include "app/map/map_view.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/app_test_support.h"
 #include "app/commands.h"
 #include "app/gps/gps_follower.h"
-#include "app/map/map_pane.h"
 #include "app/map/map_source_dlg.h"
+#include "app/map_pane.h"
 #include "gps/gpsfake_session.h"
+#include "map/qt_tile_server_test_support.h"
 #include "map/qt_tile_source.h"
 
 namespace {
@@ -107,6 +109,52 @@ TEST_F(MapWindowTest, AMarkerOpensItsPageAndOffersTheRowsMenu) {
   for (const Geocache* cache : map.markers().caches) EXPECT_NE(cache->code, u"GCC");
 }
 
+TEST_F(MapWindowTest, FiltersAndLoadsChangeTheMarkersAtOnce) {
+  CKestravaView& view = openThree();
+  CMapView& map = showMap(view);
+  ASSERT_EQ(map.markers().caches.size(), 3u);
+  frame->doc().setQuickSearch("Charlie");
+  ASSERT_EQ(map.markers().caches.size(), 1u);
+  EXPECT_EQ(map.markers().caches[0]->code, u"GCC");
+  frame->doc().setQuickSearch("");
+  EXPECT_EQ(map.markers().caches.size(), 3u);
+
+  std::vector<TestCache> four = threeCaches();
+  four.push_back({"GCD", "Delta", "Zed", -3.0, 1.0, 4, false});
+  loadAndWait(view, writeGpx(four, "four.gpx"));
+  ASSERT_EQ(map.markers().caches.size(), 4u);
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(map.markers().caches[static_cast<size_t>(row)], view.cacheAt(row));
+}
+
+TEST_F(MapWindowTest, AFailingSourceIsSaidOnceInTheStatusBarAndTheMarkersStillShow) {
+  TestTileServer server;
+  // Every tile of this address is answered 404.
+  writeFileBytes(folder.file("/Config/Map.ini"), "[Map]\nSource=online\nUrl=http://127.0.0.1:" +
+                                                     std::to_string(server.port()) + "/missing/{z}/{x}/{y}.png\n");
+  CKestravaView& view = openThree();
+  QStringList said;
+  QObject::connect(frame->statusBar(), &QStatusBar::messageChanged, [&](const QString& text) {
+    if (!text.isEmpty()) said << text;
+  });
+  CMapView& map = showMap(view);
+  for (int step = 0; step < 6; ++step) {
+    QTest::keyClick(&map, step % 2 ? Qt::Key_Plus : Qt::Key_Right);
+    map.repaint();
+    QDeadlineTimer deadline(5000);
+    while (map.source() && map.source()->busy() && !deadline.hasExpired()) QTest::qWait(10);
+  }
+  EXPECT_GE(server.paths.size(), 6u);
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].contains("404")) << said[0].toStdString();
+  EXPECT_EQ(map.markers().caches.size(), 3u);
+  // The plain background where the tiles would be.
+  const QImage shown = map.grab().toImage();
+  int plain = 0;
+  for (int x = 0; x < shown.width(); ++x)
+    plain += shown.pixel(x, shown.height() / 3) == CMapRenderer::backgroundColour().rgb();
+  EXPECT_GT(plain, shown.width() / 2);
+}
+
 TEST_F(MapWindowTest, TooltipsNameTheCacheOrCountTheCluster) {
   std::vector<TestCache> caches = threeCaches();
   caches.push_back({"GCD", "Delta & Co", "Zed", 2.0001, 0.0001, 4, false, "Multi-cache"});
@@ -160,6 +208,13 @@ TEST_F(MapWindowTest, WheelKeysAndDraggingZoomAndPan) {
   EXPECT_EQ(map.viewport().zoom, 9);
   EXPECT_NEAR(map.viewport().worldAt(100, 100).x, under.x, 1e-9);
   EXPECT_NEAR(map.viewport().worldAt(100, 100).y, under.y, 1e-9);
+  // A touchpad's half notches add up to one level.
+  for (int half = 0; half < 2; ++half) {
+    QWheelEvent small(QPointF(100, 100), map.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -60), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map, &small);
+    EXPECT_EQ(map.viewport().zoom, 9 - half);
+  }
 
   // The View menu's commands.
   view.takeRow(2);
@@ -174,6 +229,8 @@ TEST_F(MapWindowTest, TheLayoutIsKeptBetweenRunsAndANarrowWindowSwapsListAndMap)
   CKestravaView& view = openThree();
   CMapView& map = showMap(view);
   EXPECT_TRUE(frame->commandAction(kCmdViewMap)->isChecked());
+  QTest::qWait(20);
+  EXPECT_GT(map.width(), frame->mapPane()->splitter()->width() / 3) << "the map's first share of the width";
   map.setView(1.5, 0.25, 11);
   frame->close();
   frame.reset();

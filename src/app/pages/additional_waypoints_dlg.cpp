@@ -8,7 +8,7 @@
 #include "app/dialogs/dialog_widgets.h"
 #include "cachedb/additional_waypoint.h"
 #include "geo/coordinate.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

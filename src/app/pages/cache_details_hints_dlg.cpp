@@ -10,7 +10,7 @@
 
 #include "app/dialogs/dialog_widgets.h"
 #include "persist/text_util.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 #include "app/pages/page_commands.h"
 
-#include "app/pages/additional_waypoints_dlg.h"
-#include "app/pages/cache_details_hints_dlg.h"
-#include "app/commands.h"
-#include "app/fieldnotes/field_notes_report_pref_dlg.h"
 #include "app/command_context.h"
 #include "app/command_registry.h"
-#include "cachelist/cache_list_session.h"
+#include "app/commands.h"
+#include "app/fieldnotes/field_notes_report_pref_dlg.h"
+#include "app/pages/additional_waypoints_dlg.h"
+#include "app/pages/cache_details_hints_dlg.h"
 #include "app/pages/rot13_convert_dlg.h"
 #include "cachedb/geocache.h"
+#include "cachelist/cache_list_session.h"
 #include "cachelist/listing_address.h"
 #include "pages/cache_details_hints.h"
 #include "pages/page_publishing.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 void runFieldNotesReportCommand(CommandContext& context) {
   QtPlatform& platform = context.platform();

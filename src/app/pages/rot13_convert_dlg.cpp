@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "persist/text_util.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

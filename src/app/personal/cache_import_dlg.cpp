@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/personal/my_cache_editing.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 constexpr int kCacheRole = Qt::UserRole;

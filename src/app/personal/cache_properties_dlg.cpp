@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/dialogs/dialog_widgets.h"
 #include "app/geo/center_coords_dlg.h"
 #include "app/personal/date_picker_dlg.h"
-#include "app/dialogs/dialog_widgets.h"
 #include "app/personal/line_edit_dlg.h"
 #include "app/personal/my_cache_editing.h"
 #include "app/personal/picker_dlgs.h"
@@ -19,7 +19,7 @@
 #include "fieldnotes/field_note.h"
 #include "pages/page_publishing.h"
 #include "personal/waypoint_list.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CLineEditDlg::CLineEditDlg(QtPlatform& platform, QWidget* parent) : CNonFSDialog(platform, parent) {
   auto* layout = new QHBoxLayout(this);

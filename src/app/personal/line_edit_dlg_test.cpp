@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "platform/qt_scripted_platform.h"
+#include "platform/qt/qt_scripted_platform.h"
 
 TEST(LineEditDialog, OpensWithTitleAndTextAndRaisesTheInputPanel) {
   ScriptedQtPlatform platform;

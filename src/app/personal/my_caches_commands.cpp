@@ -1,11 +1,11 @@
 #include "app/personal/my_caches_commands.h"
 
-#include "app/commands.h"
 #include "app/command_context.h"
 #include "app/command_registry.h"
-#include "cachelist/cache_list_session.h"
+#include "app/commands.h"
 #include "app/personal/my_caches_dlg.h"
-#include "platform/qt_platform.h"
+#include "cachelist/cache_list_session.h"
+#include "platform/qt/qt_platform.h"
 
 void runMyCachesCommand(CommandContext& context) {
   CacheListSession& session = context.session();

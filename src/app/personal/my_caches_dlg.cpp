@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/personal/cache_import_dlg.h"
-#include "app/personal/cache_properties_dlg.h"
 #include "app/dialogs/dialog_widgets.h"
 #include "app/image_strips.h"
+#include "app/personal/cache_import_dlg.h"
+#include "app/personal/cache_properties_dlg.h"
 #include "app/personal/my_cache_editing.h"
 #include "cachedb/cache_tables.h"
 #include "cachedb/geocache.h"
 #include "persist/text_util.h"
 #include "personal/my_cache_list.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "cachelist/cache_list_session.h"
 #include "personal/my_travel_bug_list.h"
 #include "personal/travel_bug_info.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

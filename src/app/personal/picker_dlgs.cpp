@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "persist/text_util.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/personal/wpt_properties_dlg.h"
 #include "cachedb/cache_database.h"
 #include "personal/waypoint_list.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

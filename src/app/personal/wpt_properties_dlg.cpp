@@ -8,7 +8,7 @@
 
 #include "app/geo/center_coords_dlg.h"
 #include "personal/waypoint_list.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

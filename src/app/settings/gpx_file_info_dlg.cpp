@@ -13,7 +13,7 @@
 #include "app/image_strips.h"
 #include "cachedb/gpx_file_statistics.h"
 #include "persist/text_util.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CGpxFileInfoDlg::CGpxFileInfoDlg(QtPlatform& platform, CacheDatabase& database, std::string gpxPath,
                                  QWidget* parent)

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "cachelist/list_column.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 

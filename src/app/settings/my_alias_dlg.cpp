@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/commands.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 CMyAliasDlg::CMyAliasDlg(QtPlatform& platform, QWidget* parent)
     : CNonFSDialog(platform, parent), edit_(new QLineEdit(this)) {

@@ -1,19 +1,19 @@
 #include "app/settings/settings_commands.h"
 
-#include "app/settings/about_dlg.h"
-#include "app/commands.h"
-#include "app/gps/gps_follower.h"
-#include "app/settings/gpx_file_info_dlg.h"
 #include "app/command_context.h"
 #include "app/command_registry.h"
-#include "cachelist/cache_list_session.h"
+#include "app/commands.h"
+#include "app/gps/gps_follower.h"
+#include "app/settings/about_dlg.h"
+#include "app/settings/gpx_file_info_dlg.h"
 #include "app/settings/list_preferences_dlg.h"
 #include "app/settings/misc_preferences_dlg.h"
 #include "app/settings/my_alias_dlg.h"
 #include "app/settings/performance_dlg.h"
+#include "cachelist/cache_list_session.h"
 #include "pages/page_publishing.h"
 #include "persist/text_util.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 void runAppConfigCommand(CommandContext& context, CGpsFollower* gps) {
   CacheListSession& session = context.session();

@@ -41,8 +41,6 @@ std::string utf16le(const std::string& path) {
 
 class SettingsCommandTest : public WindowTest {
  protected:
-  std::string defaultGpxFile() const { return folder.file("/DefaultGpxFile.txt"); }
-
   // Runs "App Config", sets the two boxes and leaves by the close box (the
   // dialog has no OK).
   void appConfig(bool autoReload, bool doubleTap) {
@@ -62,12 +60,46 @@ class SettingsCommandTest : public WindowTest {
   }
 };
 
-// --- App Config ---
+// --- App Config and Performance, on a fake context ---
 
-TEST_F(SettingsCommandTest, AppConfigOpensOnTheCurrentOptions) {
-  CKestravaView& view = openThree();
-  view.session().doubleTapOpensPage = true;
-  view.session().autoReloadLastFile = false;
+// The room's commands without a window.
+class SettingsRoomTest : public RoomTest {
+ protected:
+  SettingsRoomTest() { installSettingsCommands(registry, context, nullptr); }
+  std::string defaultGpxFile() const { return folder.file("/DefaultGpxFile.txt"); }
+
+  // Runs "App Config", sets the two boxes and leaves by the close box (the
+  // dialog has no OK).
+  void appConfig(bool autoReload, bool doubleTap) {
+    platform.script([autoReload, doubleTap](QDialog& d) {
+      auto& dialog = as<CMiscPreferences>(d);
+      dialog.autoReloadBox()->setChecked(autoReload);
+      dialog.doubleTapBox()->setChecked(doubleTap);
+      d.close();
+    });
+    run(kCmdAppConfig);
+  }
+  // Answers the Performance dialog: the "less memory" choice, then OK or not.
+  void performance(bool lessMemory, bool ok) {
+    platform.script([lessMemory, ok](QDialog& d) {
+      auto& dialog = as<CPerformanceDlg>(d);
+      (lessMemory ? dialog.lessMemoryButton() : dialog.moreMemoryButton())->click();
+      if (ok) clickOk(d);
+      else d.reject();
+    });
+    run(kCmdPerformance);
+  }
+  std::vector<std::u16string> rowCodes() {
+    std::vector<std::u16string> codes;
+    for (const ListRow& row : context.session().rows()) codes.push_back(row.cache->code);
+    return codes;
+  }
+};
+
+TEST_F(SettingsRoomTest, AppConfigOpensOnTheCurrentOptions) {
+  openThree();
+  context.session().doubleTapOpensPage = true;
+  context.session().autoReloadLastFile = false;
   bool autoReload = true;
   bool doubleTap = false;
   platform.script([&](QDialog& d) {
@@ -75,29 +107,100 @@ TEST_F(SettingsCommandTest, AppConfigOpensOnTheCurrentOptions) {
     doubleTap = as<CMiscPreferences>(d).doubleTapBox()->isChecked();
     d.close();
   });
-  frame->commandAction(kCmdAppConfig)->trigger();
+  run(kCmdAppConfig);
   EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"App Config"}));
   EXPECT_FALSE(autoReload);
   EXPECT_TRUE(doubleTap);
 }
 
-TEST_F(SettingsCommandTest, AutoReloadOffDeletesTheReloadFileAndOnWritesTheLoadedPath) {
+TEST_F(SettingsRoomTest, AutoReloadOffDeletesTheReloadFileAndOnWritesTheLoadedPath) {
   const std::string gpx = writeGpx(threeCaches(), "Wald \xC3\xBC.gpx");
-  CKestravaView& view = open(gpx);
+  open(gpx);
+  context.session().writeDefaultGpxFile();
   ASSERT_TRUE(std::filesystem::exists(defaultGpxFile()));
 
-  view.session().settingsDirty = false;
+  context.session().settingsDirty = false;
   appConfig(false, false);
-  EXPECT_FALSE(view.session().autoReloadLastFile);
+  EXPECT_FALSE(context.session().autoReloadLastFile);
   EXPECT_FALSE(std::filesystem::exists(defaultGpxFile()));
-  EXPECT_TRUE(view.session().settingsDirty);
+  EXPECT_TRUE(context.session().settingsDirty);
 
-  view.session().settingsDirty = false;
+  context.session().settingsDirty = false;
   appConfig(true, false);
-  EXPECT_TRUE(view.session().autoReloadLastFile);
+  EXPECT_TRUE(context.session().autoReloadLastFile);
   EXPECT_EQ(readFileBytes(defaultGpxFile()), utf16le(gpx));
-  EXPECT_TRUE(view.session().settingsDirty);
+  EXPECT_TRUE(context.session().settingsDirty);
+  EXPECT_TRUE(context.loads.empty()) << "App Config reloads nothing";
 }
+
+TEST_F(SettingsRoomTest, PerformanceOpensOnLessMemoryWhenLongTextsAreStored) {
+  openThree();
+  for (bool stored : {false, true}) {
+    context.session().database().setStoreLongTexts(stored);
+    bool lessChecked = !stored;
+    bool moreChecked = stored;
+    platform.script([&](QDialog& d) {
+      lessChecked = as<CPerformanceDlg>(d).lessMemoryButton()->isChecked();
+      moreChecked = as<CPerformanceDlg>(d).moreMemoryButton()->isChecked();
+      d.reject();
+    });
+    run(kCmdPerformance);
+    EXPECT_EQ(lessChecked, stored);
+    EXPECT_EQ(moreChecked, !stored);
+  }
+  EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Performance", "Performance"}));
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(SettingsRoomTest, PerformanceOkWithTheSameChoiceOrWithoutOkNeitherWarnsNorReloads) {
+  const std::string gpx = writeGpx(threeCaches());
+  open(gpx);
+  ASSERT_EQ(context.rowCount(), 3);
+  context.session().settingsDirty = false;
+  const int waitCursors = platform.waitCursorShown;
+  for (bool stored : {false, true}) {
+    context.session().database().setStoreLongTexts(stored);
+    performance(stored, true);
+    performance(!stored, false);
+    EXPECT_EQ(context.session().database().storeLongTexts(), stored);
+  }
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_TRUE(context.loads.empty());
+  EXPECT_EQ(context.rowCount(), 3);
+  EXPECT_FALSE(context.session().settingsDirty);
+  EXPECT_EQ(platform.waitCursorShown, waitCursors);
+}
+
+TEST_F(SettingsRoomTest, PerformanceChangedWarnsAndReloadsTheFile) {
+  const std::string gpx = writeGpx(threeCaches());
+  open(gpx);
+  // The file changed on disk: the reload shows the fourth cache.
+  std::vector<TestCache> four = threeCaches();
+  four.push_back({"GCD", "Delta", "Ann", 3.0, 0.0, 4, false});
+  writeFileBytes(gpx, gpxOf(four));
+  context.session().settingsDirty = false;
+  performance(true, true);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, u"Changing this option requires reloading the GPX file.");
+  EXPECT_EQ(platform.messages[0].title, u"Reload Required");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
+  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(context.loads, std::vector<std::string>({gpx}));
+  EXPECT_TRUE(context.session().database().storeLongTexts());
+  EXPECT_EQ(rowCodes(), std::vector<std::u16string>({u"GCA", u"GCC", u"GCB", u"GCD"}));
+  EXPECT_TRUE(context.session().settingsDirty);
+}
+
+TEST_F(SettingsRoomTest, PerformanceChangedWithNoFileLoadedAsksForOne) {
+  context.session().loadSettings();
+  performance(true, true);
+  EXPECT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(context.loads, std::vector<std::string>({""})) << "an empty path asks for a file";
+  EXPECT_TRUE(context.session().database().storeLongTexts());
+  EXPECT_TRUE(context.session().settingsDirty);
+}
+
+// --- App Config in the window ---
 
 TEST_F(SettingsCommandTest, DoubleClickOptionDecidesWhetherOneTapOrTwoOpenAPage) {
   CKestravaView& view = openThree();
@@ -117,113 +220,6 @@ TEST_F(SettingsCommandTest, DoubleClickOptionDecidesWhetherOneTapOrTwoOpenAPage)
   view.penDown(rowPoint(view, 1));
   view.singleTap();
   EXPECT_EQ(platform.openedDocuments.size(), 2u);
-}
-
-// --- Performance ---
-
-TEST_F(SettingsCommandTest, PerformanceOpensOnLessMemoryWhenLongTextsAreStored) {
-  CKestravaView& view = openThree();
-  for (bool stored : {false, true}) {
-    view.session().database().setStoreLongTexts(stored);
-    bool lessChecked = !stored;
-    bool moreChecked = stored;
-    platform.script([&](QDialog& d) {
-      lessChecked = as<CPerformanceDlg>(d).lessMemoryButton()->isChecked();
-      moreChecked = as<CPerformanceDlg>(d).moreMemoryButton()->isChecked();
-      d.reject();
-    });
-    frame->commandAction(kCmdPerformance)->trigger();
-    EXPECT_EQ(lessChecked, stored);
-    EXPECT_EQ(moreChecked, !stored);
-  }
-  EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Performance", "Performance"}));
-  EXPECT_TRUE(platform.messages.empty());
-}
-
-TEST_F(SettingsCommandTest, PerformanceOkWithTheSameChoiceNeitherWarnsNorReloads) {
-  const std::string gpx = writeGpx(threeCaches());
-  CKestravaView& view = open(gpx);
-  ASSERT_EQ(view.rowCount(), 3);
-  // The file changed on disk: a reload would show the fourth cache.
-  std::vector<TestCache> four = threeCaches();
-  four.push_back({"GCD", "Delta", "Ann", 3.0, 0.0, 4, false});
-  writeFileBytes(gpx, gpxOf(four));
-  view.session().settingsDirty = false;
-  for (bool stored : {false, true}) {
-    view.session().database().setStoreLongTexts(stored);
-    platform.script([](QDialog& d) { clickOk(d); });
-    frame->commandAction(kCmdPerformance)->trigger();
-    EXPECT_TRUE(platform.messages.empty());
-    EXPECT_EQ(view.session().database().storeLongTexts(), stored);
-    EXPECT_EQ(view.rowCount(), 3);
-    EXPECT_FALSE(view.session().settingsDirty);
-  }
-}
-
-TEST_F(SettingsCommandTest, PerformanceChangedWarnsAndReloads) {
-  const std::string gpx = writeGpx(threeCaches());
-  CKestravaView& view = open(gpx);
-  std::vector<TestCache> four = threeCaches();
-  four.push_back({"GCD", "Delta", "Ann", 3.0, 0.0, 4, false});
-  writeFileBytes(gpx, gpxOf(four));
-  view.session().settingsDirty = false;
-  platform.script([](QDialog& d) {
-    as<CPerformanceDlg>(d).lessMemoryButton()->click();
-    clickOk(d);
-  });
-  frame->commandAction(kCmdPerformance)->trigger();
-  waitForLoad(view.doc());
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, u"Changing this option requires reloading the GPX file.");
-  EXPECT_EQ(platform.messages[0].title, u"Reload Required");
-  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
-  EXPECT_TRUE(view.session().database().storeLongTexts());
-  EXPECT_EQ(column(view, 1), QStringList({"GCA", "GCC", "GCB", "GCD"}));
-  EXPECT_TRUE(view.session().settingsDirty);
-}
-
-TEST_F(SettingsCommandTest, PerformanceLessMemoryStoresLongTextsAndReloads) {
-  CKestravaView& view = openThree();
-  platform.script([](QDialog& d) {
-    as<CPerformanceDlg>(d).lessMemoryButton()->click();
-    clickOk(d);
-  });
-  frame->commandAction(kCmdPerformance)->trigger();
-  EXPECT_TRUE(view.session().database().storeLongTexts());
-  EXPECT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(view.rowCount(), 3);
-}
-
-TEST_F(SettingsCommandTest, PerformanceWithNoFileLoadedAsksForOne) {
-  CKestravaView& view = open("");
-  ASSERT_EQ(platform.fileDialogs.size(), 1u);
-  platform.fileAnswers.push_back(writeGpx(threeCaches()));
-  platform.script([](QDialog& d) {
-    as<CPerformanceDlg>(d).lessMemoryButton()->click();
-    clickOk(d);
-  });
-  frame->commandAction(kCmdPerformance)->trigger();
-  waitForLoad(view.doc());
-  EXPECT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.fileDialogs.size(), 2u);
-  EXPECT_EQ(view.rowCount(), 3);
-  EXPECT_TRUE(view.session().settingsDirty);
-}
-
-TEST_F(SettingsCommandTest, PerformanceLeftWithoutOkNeitherWarnsNorReloads) {
-  CKestravaView& view = openThree();
-  view.session().settingsDirty = false;
-  const int waitCursors = platform.waitCursorShown;
-  platform.script([](QDialog& d) {
-    as<CPerformanceDlg>(d).lessMemoryButton()->click();
-    d.reject();
-  });
-  frame->commandAction(kCmdPerformance)->trigger();
-  EXPECT_TRUE(platform.messages.empty());
-  EXPECT_FALSE(view.session().database().storeLongTexts());
-  EXPECT_EQ(platform.waitCursorShown, waitCursors);
-  EXPECT_FALSE(view.session().settingsDirty);
 }
 
 // --- user id ---

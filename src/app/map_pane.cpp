@@ -1,11 +1,12 @@
-#include "app/map/map_pane.h"
+#include "app/map_pane.h"
 
 #include <QAction>
-#include <QSettings>
 #include <QItemSelectionModel>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 
+#include "app/cache_table_model.h"
 #include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/desktop_settings.h"
@@ -13,12 +14,11 @@
 #include "app/kestrava_doc.h"
 #include "app/kestrava_view.h"
 #include "app/main_frame.h"
-#include "app/cache_table_model.h"
 #include "app/map/map_source_dlg.h"
 #include "app/map/map_view.h"
 #include "map/map_options.h"
 #include "map/qt_tile_source.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 
@@ -78,6 +78,13 @@ void CMapPane::setMapShown(bool on) {
   if (first) loadSource();
   map_->setVisible(on);
   fitToWidth();
+  // Shown for the first time, the map gets two fifths of the width, not the
+  // little a hidden widget's size hint left it.
+  if (on && !sized_) {
+    sized_ = true;
+    const int width = splitter_->width();
+    splitter_->setSizes({width - width * 2 / 5, width * 2 / 5});
+  }
   if (QAction* action = frame_.commandAction(kCmdViewMap)) action->setChecked(on);
   if (on) map_->setFocus(Qt::OtherFocusReason);
   else view_.setFocus(Qt::OtherFocusReason);
@@ -102,7 +109,7 @@ void CMapPane::chooseSource() {
   if (dialog.DoModal() != QDialog::Accepted) return;
   if (!map::saveMapOptions(path, dialog.options))
     doc_.platform().messageBox(u"The map's source could not be kept in Map.ini.", u"Map", MessageIcon::Warning,
-                                MessageButtons::Ok);
+                               MessageButtons::Ok);
   QString error;
   std::unique_ptr<CTileSource> source = makeTileSource(
       dialog.options, QString::fromStdString(map::tileCacheFolderBeside(doc_.session().settingsPath())), &error);
@@ -116,14 +123,13 @@ void CMapPane::showReceiver() {
   const GpsState state = gps_.state();
   if (gps_.following() && state.hasFix())
     map_->setReceiver(MapPosition{state.latitude, state.longitude}, state.horizontalError.value_or(0));
-  else
-    map_->setReceiver(std::nullopt, 0);
+  else map_->setReceiver(std::nullopt, 0);
 }
 
 void CMapPane::saveLayout() const {
   QSettings desktop(QString::fromStdString(desktopSettingsPath()), QSettings::IniFormat);
   desktop.setValue(kShownKey, shown_);
-  desktop.setValue(kSplitterKey, splitter_->saveState());
+  if (sized_) desktop.setValue(kSplitterKey, splitter_->saveState());
   const map::Viewport& view = map_->viewport();
   desktop.setValue(kLatitudeKey, map::latitudeOf(view.centre.y));
   desktop.setValue(kLongitudeKey, map::longitudeOf(view.centre.x));
@@ -132,7 +138,7 @@ void CMapPane::saveLayout() const {
 
 void CMapPane::restoreLayout() {
   QSettings desktop(QString::fromStdString(desktopSettingsPath()), QSettings::IniFormat);
-  if (desktop.contains(kSplitterKey)) splitter_->restoreState(desktop.value(kSplitterKey).toByteArray());
+  if (desktop.contains(kSplitterKey)) sized_ = splitter_->restoreState(desktop.value(kSplitterKey).toByteArray());
   bool latitudeOk = false;
   bool longitudeOk = false;
   bool zoomOk = false;

@@ -1,4 +1,4 @@
-#include "platform/qt_scripted_platform.h"
+#include "platform/qt/qt_scripted_platform.h"
 
 #include <QAction>
 #include <QDialog>

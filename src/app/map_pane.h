@@ -3,7 +3,9 @@
 // Selection", "Show All Shown Caches", "Map Source..."), the map's source
 // from Map.ini beside the settings, and the layout (map shown, splitter,
 // the map's centre and zoom) in Desktop.ini. On a narrow window the map
-// takes the list's place instead of sitting beside it.
+// takes the list's place instead of sitting beside it. A part of the frame,
+// like the status bar: it places the list view and the map's room side by
+// side; the map itself (src/app/map/) knows no view.
 #pragma once
 
 #include <QObject>
@@ -24,8 +26,7 @@ class CMapPane : public QObject {
   static constexpr int kNarrowWidth = 720;
 
   // Puts the splitter into the frame as its central widget.
-  CMapPane(CMainFrame& frame, CKestravaDoc& doc, CKestravaView& view, CCommandRegistry& commands,
-           CGpsFollower& gps);
+  CMapPane(CMainFrame& frame, CKestravaDoc& doc, CKestravaView& view, CCommandRegistry& commands, CGpsFollower& gps);
 
   CMapView* map() const { return map_; }
   QSplitter* splitter() const { return splitter_; }
@@ -54,4 +55,5 @@ class CMapPane : public QObject {
   QSplitter* splitter_;
   CMapView* map_;
   bool shown_ = false;
+  bool sized_ = false;  // the splitter has its sizes (kept ones, or the first)
 };

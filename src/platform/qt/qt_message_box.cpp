@@ -1,4 +1,4 @@
-#include "platform/qt_message_box.h"
+#include "platform/qt/qt_message_box.h"
 
 #include <QFont>
 #include <QGuiApplication>

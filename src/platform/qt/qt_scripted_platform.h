@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 #include "platform/recording_platform.h"
 
 class ScriptedQtPlatform : public RecordingPlatformOf<QtPlatform> {

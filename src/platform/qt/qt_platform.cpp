@@ -1,7 +1,7 @@
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
-#include "platform/qt_message_box.h"
-#include "platform/qt_url_opener.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_url_opener.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,32 +26,45 @@ constexpr char16_t kOpenFailedTitle[] = u"Kestrava";
 
 QMessageBox::Icon qtIcon(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
     case MessageIcon::Exclamation:
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::Stop: return QMessageBox::Critical;
-    case MessageIcon::None: break;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Stop:
+      return QMessageBox::Critical;
+    case MessageIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons qtButtons(MessageButtons buttons) {
   switch (buttons) {
-    case MessageButtons::Ok: return QMessageBox::Ok;
-    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+      return QMessageBox::Ok;
+    case MessageButtons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
 }
 
 DialogResult fromQtButton(int button) {
   switch (button) {
-    case QMessageBox::Ok: return DialogResult::Ok;
-    case QMessageBox::Yes: return DialogResult::Yes;
-    case QMessageBox::No: return DialogResult::No;
-    default: return DialogResult::Cancel;
+    case QMessageBox::Ok:
+      return DialogResult::Ok;
+    case QMessageBox::Yes:
+      return DialogResult::Yes;
+    case QMessageBox::No:
+      return DialogResult::No;
+    default:
+      return DialogResult::Cancel;
   }
 }
 
