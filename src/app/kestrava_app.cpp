@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/kestrava_doc.h"
 #include "app/main_frame.h"
+#include "app/settings/first_start_dlg.h"
 #include "cachelist/cache_list_session.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
@@ -50,6 +51,8 @@ std::string CKestravaApp::autoReloadPath() {
   return name;
 }
 
+std::string CKestravaApp::samplePath() { return CPath().Combine("/Samples/sample.gpx"); }
+
 bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
   std::error_code error;
   std::string document = commandLineFile.empty()
@@ -58,7 +61,16 @@ bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
   if (error) document = commandLineFile;
   frame_ = std::make_unique<CMainFrame>(platform_);
   frame_->show();
-  frame_->doc().OnInitialUpdate(document);
+  CKestravaDoc& doc = frame_->doc();
+  // A settings file that is there but unreadable or damaged is no first
+  // start: its owner has answered these questions before.
+  const bool firstStart = !std::filesystem::exists(doc.session().settingsPath(), error) && !error;
+  if (!firstStart) {
+    doc.OnInitialUpdate(document);
+  } else {
+    if (document.empty() && std::filesystem::is_regular_file(samplePath(), error)) document = samplePath();
+    doc.OnInitialUpdate(document, [this, &doc] { askFirstStart(platform_, doc.session(), frame_.get()); });
+  }
   frame_->updateCommandUi();
   return true;
 }
