@@ -303,8 +303,9 @@ class StartTest : public WindowTest {
   std::unique_ptr<CKestravaApp> app;
 };
 
-TEST_F(StartTest, FirstStartAsksForAGpxFileAndMeasuresInMiles) {
+TEST_F(StartTest, FirstStartSkippedWithoutASampleAsksForAGpxFileAndMeasuresInMiles) {
   CKestravaView& view = start();
+  EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Welcome to Kestrava"}));
   ASSERT_EQ(platform.fileDialogs.size(), 1u);
   EXPECT_EQ(platform.fileDialogs[0].defaultExtension, u"gpx");
   EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx");

@@ -98,12 +98,12 @@ TEST_F(QuickSearchBoxTest, TypingKeyByKeyCombinesWithARatingsFilter) {
   view.doc().refresh(false);
   ASSERT_EQ(codes(), QStringList({"GCK3"}));
 
-  type(QString::fromUtf8("kraków"));
+  type("krakow");
   EXPECT_EQ(codes(), QStringList({"GCK3"}));
   EXPECT_EQ(frame->status()->cachesLabel()->text(), "1 of 5 caches");
   ratings.SetEnabled(false);
   view.doc().refresh(false);
-  EXPECT_EQ(codes(), QStringList({"GCK1", "GCK3"})) << "the box still holds its text";
+  EXPECT_EQ(codes(), QStringList({"GCK1", "GCK3"})) << "the box still holds its text; \"Kraków\" matches";
   type("x");
   EXPECT_EQ(view.rowCount(), 0);
 }

@@ -35,7 +35,7 @@ CFirstStartDlg::CFirstStartDlg(QtPlatform& platform, std::string gpsdAddress, QW
       skip_(dialogButton(this, "Skip", "skip")) {
   setWindowTitle(toQString(kTitle));
   position_->setObjectName("position");
-  position_->setPlaceholderText(u8"N 46° 03.030 E 014° 30.330");
+  position_->setPlaceholderText("N 46° 03.030 E 014° 30.330");
   position_->setMinimumWidth(260);
   gpsStatus_->setObjectName("gpsStatus");
   gps_->setEnabled(false);
@@ -44,8 +44,8 @@ CFirstStartDlg::CFirstStartDlg(QtPlatform& platform, std::string gpsdAddress, QW
 
   auto* layout = new QVBoxLayout(this);
   auto* home = new QLabel(
-      u8"Home position, the centre the list measures distances from "
-      u8"(e.g. N 46° 03.030 E 014° 30.330 or 46.0505, 14.5055):",
+      "Home position, the centre the list measures distances from "
+      "(e.g. N 46° 03.030 E 014° 30.330 or 46.0505, 14.5055):",
       this);
   home->setWordWrap(true);
   home->setBuddy(position_);

@@ -63,7 +63,7 @@ class FirstStartTest : public WindowTest {
 
 TEST_F(FirstStartTest, AsksForHomeAndUnitThenOpensTheSampleAndNeverAsksAgain) {
   const std::string sample = writeSample();
-  answer(u8"N 46° 03.030 E 014° 30.330", DistanceUnit::Kilometers);
+  answer("N 46° 03.030 E 014° 30.330", DistanceUnit::Kilometers);
   CKestravaView& view = start();
   ASSERT_EQ(platform.dialogTitles, std::vector<QString>{"Welcome to Kestrava"});
   EXPECT_TRUE(platform.fileDialogs.empty());
@@ -89,12 +89,9 @@ TEST_F(FirstStartTest, ReadsTheHomeTypedInEachUsualForm) {
     double latitude;
     double longitude;
   } cases[] = {
-      {"46.0505, 14.5055", 46.0505, 14.5055},
-      {"-33.8568 -70.65", -33.8568, -70.65},
-      {u8"N 46° 03.030 E 014° 30.330", 46.0505, 14.5055},
-      {u8"S 33° 51.408 W 070° 39.000", -33.8568, -70.65},
-      {u8"46°03.030'N 14°30.330'E", 46.0505, 14.5055},
-      {u8"46°03'01.8\"N 14°30'19.8\"E", 46.0505, 14.5055},
+      {"46.0505, 14.5055", 46.0505, 14.5055},           {"-33.8568 -70.65", -33.8568, -70.65},
+      {"N 46° 03.030 E 014° 30.330", 46.0505, 14.5055}, {"S 33° 51.408 W 070° 39.000", -33.8568, -70.65},
+      {"46°03.030'N 14°30.330'E", 46.0505, 14.5055},    {"46°03'01.8\"N 14°30'19.8\"E", 46.0505, 14.5055},
   };
   for (const auto& c : cases) {
     CFirstStartDlg dialog(platform, "127.0.0.1:1");
@@ -116,7 +113,7 @@ TEST_F(FirstStartTest, RefusesAPositionItCannotReadSayingWhy) {
   bool stillOpen = false;
   platform.script([&](QDialog& d) {
     auto& dialog = dynamic_cast<CFirstStartDlg&>(d);
-    for (const char* wrong : {"", u8"N 91° 00.000 E 014° 30.330", "Ljubljana"}) {
+    for (const char* wrong : {"", "N 91° 00.000 E 014° 30.330", "Ljubljana"}) {
       dialog.positionBox()->setText(QString::fromUtf8(wrong));
       dialog.okButton()->click();
     }
@@ -202,7 +199,7 @@ TEST_F(FirstStartTest, TakesTheHomeFromGpsdWhileItHasAFix) {
   EXPECT_FALSE(offeredBeforeFix);
   EXPECT_TRUE(status.contains(" fix, ")) << status.toStdString();
   // The walk starts at N 47° 37.2000 W 122° 21.0000.
-  EXPECT_TRUE(taken.startsWith(u8"N 47° 37.")) << taken.toStdString();
+  EXPECT_TRUE(taken.startsWith("N 47° 37.")) << taken.toStdString();
   EXPECT_NEAR(view.session().centre.latitude, 47.62, 0.001);
   EXPECT_NEAR(view.session().centre.longitude, -122.35, 0.001);
   EXPECT_EQ(view.session().rows().front().cache->code, u"GK0001");
