@@ -63,8 +63,10 @@ std::optional<std::vector<Token>> tokenize(std::u16string_view text, std::u16str
     } else if (!(unit == u' ' || unit == u'\t' || unit == u',' || unit == u';' || unit == u'°' ||
                  unit == u'º' || unit == u'\'' || unit == u'"' || unit == u'′' || unit == u'″' ||
                  unit == u'’' || unit == u'”')) {
-      problem = u"\u201C" + std::u16string(1, unit) + u"\u201D is not part of a position: type degrees, minutes and "
-                u"seconds with the letters N, S, E or W, e.g. " + kExample + u".";
+      problem = u"\u201C" + std::u16string(1, unit) +
+                u"\u201D is not part of a position: type degrees, minutes and "
+                u"seconds with the letters N, S, E or W, e.g. " +
+                kExample + u".";
       return std::nullopt;
     }
     ++i;
@@ -78,9 +80,9 @@ std::optional<std::vector<Token>> tokenize(std::u16string_view text, std::u16str
 std::optional<double> angle(const std::vector<Token>& numbers, double limit, std::u16string_view name,
                             std::u16string& problem) {
   if (numbers.empty() || numbers.size() > 3) {
-    problem = numbers.empty() ? std::u16string(u"The ") + std::u16string(name) + u" has no degrees."
-                              : std::u16string(u"The ") + std::u16string(name) +
-                                    u" has more than degrees, minutes and seconds.";
+    problem = numbers.empty()
+                  ? std::u16string(u"The ") + std::u16string(name) + u" has no degrees."
+                  : std::u16string(u"The ") + std::u16string(name) + u" has more than degrees, minutes and seconds.";
     return std::nullopt;
   }
   for (size_t i = 0; i < numbers.size(); ++i) {
@@ -112,9 +114,7 @@ std::optional<double> angle(const std::vector<Token>& numbers, double limit, std
 
 }  // namespace
 
-std::optional<TypedPosition> parseTypedPosition(std::u16string_view text) {
-  return readTypedPosition(text).position;
-}
+std::optional<TypedPosition> parseTypedPosition(std::u16string_view text) { return readTypedPosition(text).position; }
 
 TypedPositionReading readTypedPosition(std::u16string_view text) {
   TypedPositionReading reading;
