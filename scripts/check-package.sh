@@ -46,7 +46,7 @@ dpkg-deb -x "$deb" "$root"
 program=$root/usr/lib/kestrava
 for file in usr/lib/kestrava/Kestrava usr/lib/kestrava/kestrava-cli usr/lib/kestrava/Installed.txt \
   usr/lib/kestrava/Docs/Help.html usr/lib/kestrava/Docs/CachePageTpl.htm \
-  usr/lib/kestrava/Docs/FieldNotesReportTpl.htm usr/lib/kestrava/Docs/Images/Icons \
+  usr/lib/kestrava/Docs/FieldNotesReportTpl.htm usr/lib/kestrava/Docs/Images/Icons usr/lib/kestrava/Samples/sample.gpx \
   usr/share/applications/org.kestrava.Kestrava.desktop usr/share/metainfo/org.kestrava.Kestrava.metainfo.xml \
   usr/share/icons/hicolor/{48x48,64x64,128x128,256x256}/apps/org.kestrava.Kestrava.png \
   usr/share/icons/hicolor/scalable/apps/org.kestrava.Kestrava.svg \

@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/kestrava_doc.h"
 #include "app/main_frame.h"
+#include "app/settings/first_start_dlg.h"
 #include "cachelist/cache_list_session.h"
 #include "persist/path.h"
 #include "persist/text_util.h"
@@ -86,6 +87,8 @@ std::string CKestravaApp::autoReloadPath() {
   return name;
 }
 
+std::string CKestravaApp::samplePath() { return CPath().Combine("/Samples/sample.gpx"); }
+
 bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
   std::error_code error;
   std::string document = commandLineFile.empty()
@@ -94,10 +97,21 @@ bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
   if (error) document = commandLineFile;
   frame_ = std::make_unique<CMainFrame>(platform_);
   frame_->show();
-  auto start = [frame = QPointer<CMainFrame>(frame_.get()), document, this] {
+  CKestravaDoc& doc = frame_->doc();
+  // A settings file that is there but unreadable or damaged is no first
+  // start: its owner has answered these questions before.
+  const bool firstStart = !std::filesystem::exists(doc.session().settingsPath(), error) && !error;
+  if (firstStart && document.empty() && std::filesystem::is_regular_file(samplePath(), error)) document = samplePath();
+  auto start = [frame = QPointer<CMainFrame>(frame_.get()), document, firstStart, this] {
     if (!frame) return;
     startPending_ = false;
-    frame->doc().OnInitialUpdate(document);
+    if (firstStart) {
+      frame->doc().OnInitialUpdate(document, [this, frame] {
+        if (frame) askFirstStart(platform_, frame->doc().session(), frame.data());
+      });
+    } else {
+      frame->doc().OnInitialUpdate(document);
+    }
     frame->updateCommandUi();
   };
   if (!document.empty()) {

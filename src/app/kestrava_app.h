@@ -20,9 +20,11 @@ class CKestravaApp {
 
   // Builds and shows the main window on the auto-reload file's GPX file, or
   // on none. A file given on the command line is loaded instead, as "Load
-  // GPX File" would load it (so the next start reopens it). Without a file,
-  // the Open dialog that asks for one comes from the event loop once the
-  // window is on the screen. Always succeeds.
+  // GPX File" would load it (so the next start reopens it). The first start
+  // (no settings file yet) asks for the home position and the distance unit
+  // before the file loads, and opens the bundled sample when no file is
+  // given. Without a file, the Open dialog that asks for one comes from the
+  // event loop once the window is on the screen. Always succeeds.
   bool InitInstance(const std::string& commandLineFile = {});
   // The start waits for the window to show before it asks for a file.
   bool startPending() const { return startPending_; }
@@ -30,6 +32,8 @@ class CKestravaApp {
   // at most 259 characters), or empty when the file is missing, unreadable
   // or names a file that does not exist.
   static std::string autoReloadPath();
+  // The bundled sample in the program folder, "/Samples/sample.gpx".
+  static std::string samplePath();
 
   // Ends the run as "Exit" does: open dialogs are closed (committing what
   // they commit on close), the settings are saved and the window closes.

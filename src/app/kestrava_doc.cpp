@@ -56,7 +56,7 @@ CKestravaDoc::CKestravaDoc(QtPlatform& platform, QObject* parent)
 
 CKestravaDoc::~CKestravaDoc() { shutdown(); }
 
-void CKestravaDoc::OnInitialUpdate(const std::string& documentPath) {
+void CKestravaDoc::OnInitialUpdate(const std::string& documentPath, const std::function<void()>& settingsRead) {
   session_.loadSettings();
   {
     QSettings desktop(desktopSettingsPath(), QSettings::IniFormat);
@@ -64,6 +64,7 @@ void CKestravaDoc::OnInitialUpdate(const std::string& documentPath) {
     singleTapOpens_ = desktop.value(kSingleTapOpensKey).toBool();
   }
   table_->rebuildColumns();
+  if (settingsRead) settingsRead();
   loadGpx(documentPath);
   pageGenerator_->loadTemplate(CPath().Combine("/Docs/CachePageTpl.htm"));
   // The window may have closed while the file dialog was open.

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,9 @@ class CKestravaDoc : public QObject, public CommandContext {
   // Start-up: reads the settings and the desktop's click setting, builds the
   // columns, starts loading the document's GPX file (or asks for one when
   // there is none), loads the page template and starts the save timer.
-  void OnInitialUpdate(const std::string& documentPath);
+  // `settingsRead`, when given, runs once the settings are read and the
+  // columns built, before the file loads (the first start's questions).
+  void OnInitialUpdate(const std::string& documentPath, const std::function<void()>& settingsRead = {});
   // The end of a run, once: cancels a load, stops the timer, lets the views
   // keep what they keep (aboutToShutDown), then the session saves the
   // settings and deletes the generated page and report.

@@ -306,8 +306,9 @@ class StartTest : public WindowTest {
   std::unique_ptr<CKestravaApp> app;
 };
 
-TEST_F(StartTest, FirstStartAsksForAGpxFileAndMeasuresInMiles) {
+TEST_F(StartTest, FirstStartSkippedWithoutASampleAsksForAGpxFileAndMeasuresInMiles) {
   CKestravaView& view = start();
+  EXPECT_EQ(platform.dialogTitles, std::vector<QString>({"Welcome to Kestrava"}));
   ASSERT_EQ(platform.fileDialogs.size(), 1u);
   // Asked over the window on the screen, not before the window manager has
   // placed it.

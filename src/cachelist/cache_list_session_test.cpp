@@ -438,6 +438,9 @@ TEST_F(CacheListSessionTest, AHeaderClickSortsANewColumnAscendingAndTheSortedOne
       {u"Name", {u"GC1001", u"GC1004", u"GC1002", u"GC1003"}},
       {u"Dist.", {u"GC1003", u"GC1001", u"GC1004", u"GC1002"}},
       {u"Dist.", {u"GC1002", u"GC1001", u"GC1004", u"GC1003"}},
+      // Easiest first: difficulties 1, 1.5, 2, 3; terrains 1, 2, 2 (database order), 4.5.
+      {u"Diff.", {u"GC1003", u"GC1001", u"GC1004", u"GC1002"}},
+      {u"Terr.", {u"GC1003", u"GC1001", u"GC1004", u"GC1002"}},
   };
   session.columns[static_cast<size_t>(session.columnIndexOf(u"Owner"))].sortDirection = -1;
   for (const auto& [header, expected] : kClicks) {

@@ -16,9 +16,16 @@ struct Token {
 
 bool isDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
+const char16_t kExample[] = u"N 46° 03.030 E 014° 30.330 or 46.0505, 14.5055";
+
+std::u16string needsBothHalves() {
+  return std::u16string(u"A position is a latitude and a longitude, e.g. ") + kExample + u".";
+}
+
 // Numbers and hemisphere letters; degree, minute and second marks, commas
-// and blanks only separate them. Anything else makes the text no position.
-std::optional<std::vector<Token>> tokenize(std::u16string_view text) {
+// and blanks only separate them. Anything else makes the text no position,
+// and `problem` says why.
+std::optional<std::vector<Token>> tokenize(std::u16string_view text, std::u16string& problem) {
   std::vector<Token> tokens;
   size_t i = 0;
   while (i < text.size()) {
@@ -34,12 +41,18 @@ std::optional<std::vector<Token>> tokenize(std::u16string_view text) {
       const size_t first = i;
       while (i < text.size() && (isDigit(text[i]) || text[i] == u'.')) {
         if (text[i] == u'.') {
-          if (token.hasFraction) return std::nullopt;
+          if (token.hasFraction) {
+            problem = u"A number has two decimal points.";
+            return std::nullopt;
+          }
           token.hasFraction = true;
         }
         digits += static_cast<char>(text[i++]);
       }
-      if (i == first || (i == first + 1 && text[first] == u'.')) return std::nullopt;
+      if (i == first || (i == first + 1 && text[first] == u'.')) {
+        problem = u"A sign or a decimal point stands without its number.";
+        return std::nullopt;
+      }
       token.number = std::strtod(digits.c_str(), nullptr);
       tokens.push_back(token);
       continue;
@@ -50,6 +63,10 @@ std::optional<std::vector<Token>> tokenize(std::u16string_view text) {
     } else if (!(unit == u' ' || unit == u'\t' || unit == u',' || unit == u';' || unit == u'°' ||
                  unit == u'º' || unit == u'\'' || unit == u'"' || unit == u'′' || unit == u'″' ||
                  unit == u'’' || unit == u'”')) {
+      problem = u"\u201C" + std::u16string(1, unit) +
+                u"\u201D is not part of a position: type degrees, minutes and "
+                u"seconds with the letters N, S, E or W, e.g. " +
+                kExample + u".";
       return std::nullopt;
     }
     ++i;
@@ -59,28 +76,55 @@ std::optional<std::vector<Token>> tokenize(std::u16string_view text) {
 
 // One half's numbers: degrees, optionally minutes, optionally seconds. Only
 // the degrees may carry a sign; only the last number may have a fraction.
-std::optional<double> angle(const std::vector<Token>& numbers, double limit) {
-  if (numbers.empty() || numbers.size() > 3) return std::nullopt;
+// `name` ("latitude") and `limit` (90) are the half's, for the problem.
+std::optional<double> angle(const std::vector<Token>& numbers, double limit, std::u16string_view name,
+                            std::u16string& problem) {
+  if (numbers.empty() || numbers.size() > 3) {
+    problem = numbers.empty()
+                  ? std::u16string(u"The ") + std::u16string(name) + u" has no degrees."
+                  : std::u16string(u"The ") + std::u16string(name) + u" has more than degrees, minutes and seconds.";
+    return std::nullopt;
+  }
   for (size_t i = 0; i < numbers.size(); ++i) {
-    if (numbers[i].letter != 0) return std::nullopt;
-    if (i > 0 && numbers[i].hasSign) return std::nullopt;
-    if (i + 1 < numbers.size() && numbers[i].hasFraction) return std::nullopt;
+    if (i > 0 && numbers[i].hasSign) {
+      problem = u"Only the degrees may have a sign.";
+      return std::nullopt;
+    }
+    if (i + 1 < numbers.size() && numbers[i].hasFraction) {
+      problem = u"Only the last number of the " + std::u16string(name) + u" may have decimals.";
+      return std::nullopt;
+    }
   }
   const bool negative = numbers[0].number < 0 || (numbers[0].hasSign && std::signbit(numbers[0].number));
   double degrees = std::fabs(numbers[0].number);
   double minutes = numbers.size() > 1 ? numbers[1].number : 0;
   double seconds = numbers.size() > 2 ? numbers[2].number : 0;
-  if (minutes >= 60 || seconds >= 60) return std::nullopt;
+  if (minutes >= 60 || seconds >= 60) {
+    problem = u"Minutes and seconds must be less than 60.";
+    return std::nullopt;
+  }
   const double value = degrees + minutes / 60 + seconds / 3600;
-  if (!std::isfinite(value) || value > limit) return std::nullopt;
+  if (!std::isfinite(value) || value > limit) {
+    problem = std::u16string(u"The ") + std::u16string(name) + u" is beyond " +
+              (limit == 90 ? u"90° (N or S)." : u"180° (E or W).");
+    return std::nullopt;
+  }
   return negative ? -value : value;
 }
 
 }  // namespace
 
-std::optional<TypedPosition> parseTypedPosition(std::u16string_view text) {
-  const std::optional<std::vector<Token>> parsed = tokenize(text);
-  if (!parsed || parsed->empty()) return std::nullopt;
+std::optional<TypedPosition> parseTypedPosition(std::u16string_view text) { return readTypedPosition(text).position; }
+
+TypedPositionReading readTypedPosition(std::u16string_view text) {
+  TypedPositionReading reading;
+  std::u16string& problem = reading.problem;
+  const std::optional<std::vector<Token>> parsed = tokenize(text, problem);
+  if (!parsed) return reading;
+  if (parsed->empty()) {
+    problem = std::u16string(u"Type a position, e.g. ") + kExample + u".";
+    return reading;
+  }
   const std::vector<Token>& tokens = *parsed;
 
   std::vector<size_t> letters;
@@ -93,7 +137,10 @@ std::optional<TypedPosition> parseTypedPosition(std::u16string_view text) {
   char16_t secondLetter = 0;
   if (letters.empty()) {
     // Without letters the numbers split evenly: two, four or six of them.
-    if (tokens.size() % 2 != 0 || tokens.size() > 6) return std::nullopt;
+    if (tokens.size() % 2 != 0 || tokens.size() > 6) {
+      problem = needsBothHalves();
+      return reading;
+    }
     first.assign(tokens.begin(), tokens.begin() + static_cast<long>(tokens.size() / 2));
     second.assign(tokens.begin() + static_cast<long>(tokens.size() / 2), tokens.end());
   } else if (letters.size() == 2 && letters[0] == 0) {
@@ -109,25 +156,36 @@ std::optional<TypedPosition> parseTypedPosition(std::u16string_view text) {
     first.assign(tokens.begin(), tokens.begin() + static_cast<long>(letters[0]));
     second.assign(tokens.begin() + static_cast<long>(letters[0]) + 1, tokens.end() - 1);
   } else {
-    return std::nullopt;
+    problem = letters.size() == 2 ? needsBothHalves()
+                                  : u"A position has two letters, one of N or S and one of E or W, both before "
+                                    u"or both after their numbers.";
+    return reading;
   }
   for (const std::vector<Token>* half : {&first, &second})
     for (const Token& token : *half)
-      if (firstLetter != 0 && token.hasSign) return std::nullopt;  // "N -46" says it twice
+      if (firstLetter != 0 && token.hasSign) {  // "N -46" says it twice
+        problem = u"A letter and a sign both give the direction: type one of them.";
+        return reading;
+      }
 
   // The letters name the halves: "E 14 N 46" is as good as "N 46 E 14".
   const bool latitudeFirst = firstLetter == 0 || firstLetter == u'N' || firstLetter == u'S';
   const bool secondIsLatitude = secondLetter == u'N' || secondLetter == u'S';
-  if (firstLetter != 0 && latitudeFirst == secondIsLatitude) return std::nullopt;  // "N 46 N 14"
+  if (firstLetter != 0 && latitudeFirst == secondIsLatitude) {  // "N 46 N 14"
+    problem = u"A position has one of N or S for the latitude and one of E or W for the longitude.";
+    return reading;
+  }
   const std::vector<Token>& latitudeNumbers = latitudeFirst ? first : second;
   const std::vector<Token>& longitudeNumbers = latitudeFirst ? second : first;
   const char16_t latitudeLetter = latitudeFirst ? firstLetter : secondLetter;
   const char16_t longitudeLetter = latitudeFirst ? secondLetter : firstLetter;
 
-  std::optional<double> latitude = angle(latitudeNumbers, 90);
-  std::optional<double> longitude = angle(longitudeNumbers, 180);
-  if (!latitude || !longitude) return std::nullopt;
+  std::optional<double> latitude = angle(latitudeNumbers, 90, u"latitude", problem);
+  if (!latitude) return reading;
+  std::optional<double> longitude = angle(longitudeNumbers, 180, u"longitude", problem);
+  if (!longitude) return reading;
   if (latitudeLetter == u'S') *latitude = -*latitude;
   if (longitudeLetter == u'W') *longitude = -*longitude;
-  return TypedPosition{*latitude, *longitude};
+  reading.position = TypedPosition{*latitude, *longitude};
+  return reading;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct TypedPosition {
@@ -16,3 +17,11 @@ struct TypedPosition {
 // Empty when the text is not a position or is out of range (latitude beyond
 // 90°, longitude beyond 180°, minutes or seconds of 60 or more).
 std::optional<TypedPosition> parseTypedPosition(std::u16string_view text);
+
+struct TypedPositionReading {
+  std::optional<TypedPosition> position;
+  // Empty when the text is a position; else one sentence naming what is
+  // wrong ("The latitude is beyond 90° (N or S).") for the user to read.
+  std::u16string problem;
+};
+TypedPositionReading readTypedPosition(std::u16string_view text);

@@ -69,3 +69,30 @@ TEST(TypedPosition, RefusesWhatIsNoPosition) {
 }
 
 }  // namespace
+
+TEST(TypedPosition, NamesTheProblemOfWhatItRefuses) {
+  const struct {
+    std::u16string text;
+    std::u16string problem;
+  } cases[] = {
+      {u"", u"Type a position, e.g. N 46° 03.030 E 014° 30.330 or 46.0505, 14.5055."},
+      {u"46.0505", u"A position is a latitude and a longitude, e.g. N 46° 03.030 E 014° 30.330 or 46.0505, 14.5055."},
+      {u"91 0", u"The latitude is beyond 90° (N or S)."},
+      {u"S 90 W 180.5", u"The longitude is beyond 180° (E or W)."},
+      {u"N 46 60.000 E 14 0", u"Minutes and seconds must be less than 60."},
+      {u"N 46.5 03.000 E 14 0", u"Only the last number of the latitude may have decimals."},
+      {u"N 46 N 14", u"A position has one of N or S for the latitude and one of E or W for the longitude."},
+      {u"N -46 E 14", u"A letter and a sign both give the direction: type one of them."},
+      {u"46 -3 14 30", u"Only the degrees may have a sign."},
+      {u"46.05.05 14.5", u"A number has two decimal points."},
+      {u"Ljubljana",
+       u"\u201CL\u201D is not part of a position: type degrees, minutes and seconds with the letters N, S, E or W, "
+       u"e.g. N 46° 03.030 E 014° 30.330 or 46.0505, 14.5055."},
+  };
+  for (const auto& c : cases) {
+    const TypedPositionReading reading = readTypedPosition(c.text);
+    EXPECT_FALSE(reading.position) << narrow(c.text);
+    EXPECT_EQ(narrow(reading.problem), narrow(c.problem)) << narrow(c.text);
+  }
+  EXPECT_EQ(readTypedPosition(u"N 46° 03.030 E 014° 30.330").problem, u"");
+}

@@ -9,6 +9,8 @@
 #include "app/app_test_support.h"
 #include "app/frame_status.h"
 #include "filters/cache_filter.h"
+#include "filters/rating_filter.h"
+#include "test_support.h"
 
 namespace {
 
@@ -76,6 +78,34 @@ TEST_F(QuickSearchBoxTest, CombinesWithTheFiltersAndShowsInTheStatusBar) {
   frame->searchBox()->clear();
   EXPECT_EQ(codes(), QStringList({"GCK1", "GCK4"}));
   EXPECT_TRUE(frame->status()->filtersLabel()->text().startsWith("Filters: "));
+}
+
+TEST_F(QuickSearchBoxTest, TypingKeyByKeyCombinesWithARatingsFilter) {
+  // The third town cache ("Rynek" by "krakow_fan") is the only hard one.
+  std::string gpx = gpxOf(townCaches());
+  const std::string easy = "<groundspeak:difficulty>1.5</groundspeak:difficulty>";
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) at = gpx.find(easy, i == 0 ? 0 : at + 1);
+  gpx.replace(at, easy.size(), "<groundspeak:difficulty>4</groundspeak:difficulty>");
+  const std::string path = folder.documents() + "/towns.gpx";
+  writeFileBytes(path, gpx);
+  CKestravaView& view = open(path);
+  for (size_t i = 0; i < view.session().filters().size(); ++i) view.session().filters().at(i)->SetEnabled(false);
+  auto& ratings = static_cast<RatingFilter&>(*view.session().filters().FindById(kRatingsFilterId));
+  ratings.setDifficultyOn(true);
+  ratings.setDifficultyValue(3);
+  ratings.SetEnabled(true);
+  view.doc().refresh(false);
+  ASSERT_EQ(codes(), QStringList({"GCK3"}));
+
+  type("krakow");
+  EXPECT_EQ(codes(), QStringList({"GCK3"}));
+  EXPECT_EQ(frame->status()->cachesLabel()->text(), "1 of 5 caches");
+  ratings.SetEnabled(false);
+  view.doc().refresh(false);
+  EXPECT_EQ(codes(), QStringList({"GCK1", "GCK3"})) << "the box still holds its text; \"Kraków\" matches";
+  type("x");
+  EXPECT_EQ(view.rowCount(), 0);
 }
 
 TEST_F(QuickSearchBoxTest, CtrlFFocusesTheBoxEscapeEmptiesItThenLeavesIt) {
