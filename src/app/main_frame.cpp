@@ -160,6 +160,7 @@ void CMainFrame::createCommandBar() {
   QMenu* reports = file->addMenu("Reports");
   addCommand(reports, kCmdGpxFileInfo);
   addCommand(reports, kCmdFieldNotesReport);
+  addCommand(reports, kCmdFieldNotesReportSelected);
   file->addSeparator();
   addCommand(file, kCmdLoadGpxFile);
   recentFiles_ = new CRecentFiles(*doc_, *file->addMenu("Recent Files"));
@@ -174,6 +175,9 @@ void CMainFrame::createCommandBar() {
   QAction* gps = addCommand(list, kCmdGps);
   gps->setCheckable(true);
   addCommand(list, kCmdDistanceUnits);
+  list->addSeparator();
+  addCommand(list, kCmdUndoIgnore);
+  addCommand(list, kCmdAddToMyCaches);
   list->addSeparator();
   addCommand(list, kCmdPreferences);
 
@@ -195,7 +199,13 @@ void CMainFrame::createCommandBar() {
   QMenu* notes = exports->addMenu("Field Notes");
   addCommand(notes, kCmdExportGsak);
   addCommand(notes, kCmdExportFieldNotesFile);
+  QMenu* saveAs = exports->addMenu("Save As");
+  for (int id : {kCmdExportMagellanAs, kCmdExportLocAs, kCmdExportOstiaAs, kCmdExportPushPinsAs, kCmdExportGpxAs})
+    addCommand(saveAs, id);
+  saveAs->addSeparator();
+  for (int id : {kCmdExportGsakAs, kCmdExportFieldNotesFileAs}) addCommand(saveAs, id);
   exports->addSeparator();
+  addCommand(exports, kCmdExportSelectedOnly)->setCheckable(true);
   addCommand(exports, kCmdExportLocations);
   tools->addSeparator();
   addCommand(tools, kCmdRot13Helper);
@@ -243,6 +253,7 @@ void CMainFrame::addShortcuts() {
       {kCmdSearch, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
       {kCmdHelp, QKeySequence(Qt::Key_F1)},
       {kCmdViewMap, QKeySequence(Qt::CTRL | Qt::Key_M)},
+      {kCmdUndoIgnore, QKeySequence(Qt::CTRL | Qt::Key_Z)},
   };
   for (const auto& [id, keys] : kShortcuts) {
     QAction* action = commandAction(id);
@@ -281,6 +292,8 @@ void CMainFrame::updateCommandUi() {
   commands_->updateActions();
   if (QAction* filters = commandAction(kCmdActiveFilters))
     filters->setChecked(!doc_->loadRunning() && doc_->session().filtersHideCaches());
+  if (QAction* selectedOnly = commandAction(kCmdExportSelectedOnly))
+    selectedOnly->setChecked(doc_->session().exportOptions.selectedCachesOnly);
 }
 
 void CMainFrame::showKeyboardShortcuts() {
@@ -291,6 +304,8 @@ void CMainFrame::showKeyboardShortcuts() {
       {u"F1", u"Help Contents"},
       {u"Ctrl+Q", u"Exit"},
       {u"Enter", u"open the page of the current cache"},
+      {u"Shift+click, Ctrl+click, Ctrl+A", u"select several caches (Ctrl+click on the map too)"},
+      {u"Ctrl+Z", u"Undo Ignore"},
       {u"Menu key, Shift+F10", u"the current cache's menu"},
       {u"Alt+letter", u"open a menu by its underlined letter"},
   };
