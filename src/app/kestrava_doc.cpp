@@ -56,8 +56,6 @@ CKestravaDoc::CKestravaDoc(QtPlatform& platform, QObject* parent)
   connect(loader_, &CLoadController::ended, this, &CKestravaDoc::stateChanged);
   connect(table_, &QAbstractItemModel::modelAboutToBeReset, this, &CKestravaDoc::keepSelection);
   connect(table_, &QAbstractItemModel::layoutAboutToBeChanged, this, &CKestravaDoc::keepSelection);
-  // Commands for several caches follow the selection.
-  connect(selection_, &QItemSelectionModel::selectionChanged, this, &CKestravaDoc::stateChanged);
 }
 
 CKestravaDoc::~CKestravaDoc() { shutdown(); }

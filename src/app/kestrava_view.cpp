@@ -273,8 +273,8 @@ void CKestravaView::showMenuAt(const QPoint& globalPoint) {
   if (!session().database().additionalWaypointsOf(*cache).empty()) add(kCmdAdditionalWaypoints);
   menu.addSeparator();
   add(kCmdIgnoreCache);
-  const size_t chosen = doc_.selectedCaches().size();
-  if (chosen > 1) menu.actions().back()->setText(QStringLiteral("Ignore %1 Caches").arg(chosen));
+  const size_t selectedCount = doc_.selectedCaches().size();
+  if (selectedCount > 1) menu.actions().back()->setText(QStringLiteral("Ignore %1 Caches").arg(selectedCount));
   add(kCmdIgnoreOwner);
   menu.addSeparator();
   add(kCmdViewOnline);

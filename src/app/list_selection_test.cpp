@@ -2,8 +2,8 @@
 // select rows of the list (and markers of the map), the selection survives
 // sorts and refills, and the commands for several act on every selected
 // cache.
-#include <QItemSelectionModel>
 #include <gtest/gtest.h>
+#include <QItemSelectionModel>
 
 #include <algorithm>
 #include <filesystem>
@@ -145,8 +145,7 @@ TEST_F(SelectionTest, ExportOfTheSelectedWritesExactlyThoseAndTheChoiceIsKept) {
   const std::string ini = view.session().exportOptionsPath();
   frame->close();
   frame.reset();
-  EXPECT_NE(readFileBytes(ini).find("[Selection]\nSelectedCachesOnly=1\n"),
-            std::string::npos);
+  EXPECT_NE(readFileBytes(ini).find("[Selection]\nSelectedCachesOnly=1\n"), std::string::npos);
   openThree();
   EXPECT_TRUE(frame->commandAction(kCmdExportSelectedOnly)->isChecked());
   EXPECT_EQ(toUtf8(frame->doc().session().exportLocations().GetPath(kGpxLocationName)), chosen);

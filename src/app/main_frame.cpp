@@ -93,6 +93,8 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent)
   connect(commands_, &CCommandRegistry::stateChanged, this, &CMainFrame::updateCommandUi);
   connect(commands_, &CCommandRegistry::stateChanged, status_, &CFrameStatus::update);
   connect(doc_.get(), &CKestravaDoc::stateChanged, this, &CMainFrame::updateCommandUi);
+  // Commands for the selected caches follow the selection.
+  connect(&doc_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CMainFrame::updateCommandUi);
   // A centre the user chose ends following: the receiver would otherwise
   // take it away at its next move.
   connect(doc_.get(), &CKestravaDoc::centreChosen, gps_, [this] { gps_->setFollowing(false); });

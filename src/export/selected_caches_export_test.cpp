@@ -46,8 +46,7 @@ TEST(SelectedCachesExport, WritesOnlyTheCachesGivenInTheirOrder) {
   CacheDatabase database;
   fillExportTestDatabase(database);
   // A hidden cache given is written too: the user chose it.
-  const std::vector<Geocache*> chosen = {database.caches[6].get(), database.caches[3].get(),
-                                         database.caches[0].get()};
+  const std::vector<Geocache*> chosen = {database.caches[6].get(), database.caches[3].get(), database.caches[0].get()};
   const ExportResult result = exportCachesTo(ExportKind::Loc, chosen, database, folder.file("chosen.loc"));
   EXPECT_FALSE(result.failed);
   EXPECT_EQ(3, result.written);

@@ -176,12 +176,10 @@ void installExportCommands(CCommandRegistry& registry, CommandContext& context) 
     for (const bool saveAs : {false, true}) {
       const ExportKind kind = entry.kind;
       registry.add(saveAs ? entry.saveAsId : entry.id, [&context, kind, saveAs] {
-        switch (kind) {
-          case ExportKind::Gpx: runGpxExportCommand(context, saveAs); break;
-          case ExportKind::GsakNotes: runGsakExportCommand(context, saveAs); break;
-          case ExportKind::FieldNotesFile: runFieldNotesFileExportCommand(context, saveAs); break;
-          default: runWaypointExportCommand(context, kind, saveAs); break;
-        }
+        if (kind == ExportKind::Gpx) runGpxExportCommand(context, saveAs);
+        else if (kind == ExportKind::GsakNotes) runGsakExportCommand(context, saveAs);
+        else if (kind == ExportKind::FieldNotesFile) runFieldNotesFileExportCommand(context, saveAs);
+        else runWaypointExportCommand(context, kind, saveAs);
       });
     }
   }

@@ -348,11 +348,13 @@ TEST_F(ExportCommandTest, SelectedCachesOnlyWritesExactlyTheSelectedInEveryExpor
     if (cache->code != u"GCB") chosen.push_back(cache.get());
   context.selectCaches(chosen);
 
-  const std::pair<int, const char16_t*> kExports[] = {
-      {kCmdExportMagellan, kMagellanLocationName}, {kCmdExportLoc, kLocLocationName},
-      {kCmdExportOstia, kOstiaLocationName},       {kCmdExportPushPins, kPushPinLocationName},
-      {kCmdExportGpx, kGpxLocationName},           {kCmdExportGsak, kGsakLocationName},
-      {kCmdExportFieldNotesFile, kFieldNotesFileLocationName}};
+  const std::pair<int, const char16_t*> kExports[] = {{kCmdExportMagellan, kMagellanLocationName},
+                                                      {kCmdExportLoc, kLocLocationName},
+                                                      {kCmdExportOstia, kOstiaLocationName},
+                                                      {kCmdExportPushPins, kPushPinLocationName},
+                                                      {kCmdExportGpx, kGpxLocationName},
+                                                      {kCmdExportGsak, kGsakLocationName},
+                                                      {kCmdExportFieldNotesFile, kFieldNotesFileLocationName}};
   for (const auto& [command, location] : kExports) {
     SCOPED_TRACE(toUtf8(location));
     platform.messageAnswers = {DialogResult::No};

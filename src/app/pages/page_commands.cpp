@@ -28,9 +28,9 @@ void runFieldNotesReportCommand(CommandContext& context, bool selectedOnly) {
     CFieldNotesReportPrefDlg dialog(platform, options, context.dialogParent());
     return dialog.DoModal() == QDialog::Accepted;
   };
-  FieldNotesReportOutcome outcome = runFieldNotesReport(platform, session.reportOptions(), askOptions,
-                                                        session.fieldNotes(), session.database(), session.reportPagePath,
-                                                        selectedOnly ? &selected : nullptr);
+  FieldNotesReportOutcome outcome =
+      runFieldNotesReport(platform, session.reportOptions(), askOptions, session.fieldNotes(), session.database(),
+                          session.reportPagePath, selectedOnly ? &selected : nullptr);
   if (outcome.accepted) context.markChanged();
   // The report took its notes out of the store: note icons and the filters
   // must see that at once.

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/command_context.h"
 #include "app/command_registry.h"
+#include "app/commands.h"
+#include "app/personal/my_caches_dlg.h"
 #include "cachedb/geocache.h"
 #include "cachelist/cache_list_session.h"
-#include "app/personal/my_caches_dlg.h"
 #include "persist/text_util.h"
 #include "personal/my_cache_list.h"
 #include "platform/qt_platform.h"
@@ -35,7 +35,8 @@ void runAddToMyCachesCommand(CommandContext& context) {
     ++added;
   }
   if (added > 0) context.markChanged();
-  std::u16string text = fromUtf8(std::to_string(added)) + (added == 1 ? u" cache" : u" caches") + u" added to My Caches.";
+  std::u16string text =
+      fromUtf8(std::to_string(added)) + (added == 1 ? u" cache" : u" caches") + u" added to My Caches.";
   if (const size_t there = caches.size() - added; there > 0)
     text += u"\n" + fromUtf8(std::to_string(there)) + (there == 1 ? u" was" : u" were") + u" there already.";
   context.platform().messageBox(text, u"My Caches", MessageIcon::Information, MessageButtons::Ok);
@@ -43,6 +44,7 @@ void runAddToMyCachesCommand(CommandContext& context) {
 
 void installMyCachesCommands(CCommandRegistry& registry, CommandContext& context) {
   registry.add(kCmdMyCaches, [&context] { runMyCachesCommand(context); });
-  registry.add(kCmdAddToMyCaches, [&context] { runAddToMyCachesCommand(context); },
-               [&context] { return context.selectedCache() || !context.selectedCaches().empty(); });
+  registry.add(
+      kCmdAddToMyCaches, [&context] { runAddToMyCachesCommand(context); },
+      [&context] { return context.selectedCache() || !context.selectedCaches().empty(); });
 }
