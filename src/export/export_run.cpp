@@ -91,7 +91,13 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
   shown.reserve(static_cast<size_t>(countShown(database)));
   for (const auto& cache : database.caches)
     if (cache->visible) shown.push_back(cache.get());
-  return exportCachesTo(kind, shown, database, path, withWaypoints);
+  ExportResult result = exportCachesTo(kind, shown, database, path, withWaypoints);
+  // The receiver's limit is tested before each cache of the database, hidden
+  // ones too: a hidden cache after a full file still makes the run limited.
+  if (kind == ExportKind::Magellan && !result.failed && !result.limited &&
+      result.written >= MagellanExporter::kWaypointLimit && database.caches.back().get() != shown.back())
+    result.limited = true;
+  return result;
 }
 
 ExportResult exportCachesTo(ExportKind kind, const std::vector<Geocache*>& caches, const CacheDatabase& database,
