@@ -73,12 +73,13 @@ TEST_F(SelectionTest, TheSelectionFollowsItsCachesThroughSortAndRefill) {
   EXPECT_EQ(view.currentIndex().row(), 1) << "the cache clicked last stays the current row";
   view.doc().refresh(false);
   EXPECT_EQ(selectedCodes(), QStringList({"GCA", "GCB"}));
-  // The search box hides one: the other stays selected, and comes back
-  // alone when the box is emptied.
+  // The search box hides one: the other stays selected. The hidden one,
+  // clicked last, is still the cache of the one-cache commands, and is
+  // selected again when it comes back.
   frame->searchBox()->setText("alpha");
   EXPECT_EQ(selectedCodes(), QStringList({"GCA"}));
   frame->searchBox()->setText("");
-  EXPECT_EQ(selectedCodes(), QStringList({"GCA"}));
+  EXPECT_EQ(selectedCodes(), QStringList({"GCA", "GCB"}));
 }
 
 TEST_F(SelectionTest, IgnoreOfSeveralTakesThemAllAndCtrlZBringsThemBack) {
