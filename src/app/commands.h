@@ -40,8 +40,8 @@ enum CommandId : int {
   kCmdExportGpx = 32803,
   kCmdExportFieldNotesFile = 32804,
   kCmdAdditionalWaypoints = 32805,
-  kCmdGps = 32810,  // follow the GPS receiver (menu List and toolbar)
-  kCmdViewMap = 32811,            // the map beside the list (menu View)
+  kCmdGps = 32810,      // follow the GPS receiver (menu List and toolbar)
+  kCmdViewMap = 32811,  // the map beside the list (menu View)
   kCmdCentreOnSelection = 32812,
   kCmdShowAllShown = 32813,
   kCmdMapSource = 32814,

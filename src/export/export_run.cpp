@@ -240,8 +240,7 @@ ExportResult exportFieldNotesFile(const FieldNoteStore& notes, const ExportLocat
 }
 
 ExportResult exportFieldNotesFileTo(const FieldNoteStore& notes, const std::string& path, bool onlyNew,
-                                    const std::string& exportedRecordPath,
-                                    const std::set<std::u16string>* onlyCodes) {
+                                    const std::string& exportedRecordPath, const std::set<std::u16string>* onlyCodes) {
   ExportResult result;
   result.kind = ExportKind::FieldNotesFile;
   result.path = path;

@@ -101,8 +101,8 @@ class CachePageGenerator {
   // Header segment, one note block per reported cache in database order,
   // footer segment. With deleteSelection the reported notes leave the store
   // and their caches. With onlyCaches, only the notes of those caches.
-  bool writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes,
-                             CacheDatabase& database, const std::string& path,
+  bool writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes, CacheDatabase& database,
+                             const std::string& path,
                              const std::unordered_set<const Geocache*>* onlyCaches = nullptr) const;
 
   // The page of the cache as bytes.

@@ -82,8 +82,7 @@ bool publishCachePage(Platform& platform, const CachePageGenerator& generator, C
 
 FieldNotesReportOutcome runFieldNotesReport(Platform& platform, FieldNotesReportOptions& options,
                                             const std::function<bool(FieldNotesReportOptions&)>& askOptions,
-                                            FieldNoteStore& notes, CacheDatabase& database,
-                                            std::string& reportPagePath,
+                                            FieldNoteStore& notes, CacheDatabase& database, std::string& reportPagePath,
                                             const std::unordered_set<const Geocache*>* onlyCaches) {
   FieldNotesReportOutcome outcome;
   // The browser may still show the last report: it goes only when a new one

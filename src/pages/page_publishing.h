@@ -43,8 +43,7 @@ struct FieldNotesReportOutcome {
 // onlyCaches, the report holds the notes of those caches only.
 FieldNotesReportOutcome runFieldNotesReport(Platform& platform, FieldNotesReportOptions& options,
                                             const std::function<bool(FieldNotesReportOptions&)>& askOptions,
-                                            FieldNoteStore& notes, CacheDatabase& database,
-                                            std::string& reportPagePath,
+                                            FieldNoteStore& notes, CacheDatabase& database, std::string& reportPagePath,
                                             const std::unordered_set<const Geocache*>* onlyCaches = nullptr);
 
 // The "Help" command: opens <program folder>/Docs/Help.html as it is.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/export/export_location_dlg.h"
 #include "app/command_context.h"
 #include "app/command_registry.h"
+#include "app/commands.h"
+#include "app/export/export_location_dlg.h"
 #include "cachedb/geocache.h"
 #include "cachelist/cache_list_session.h"
 #include "export/export_location_list.h"
