@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CachePageGenerator;
 class CacheListSession;
@@ -20,13 +21,23 @@ class CommandContext {
   virtual CacheListSession& session() = 0;
   virtual QtPlatform& platform() = 0;
   virtual CachePageGenerator& pageGenerator() = 0;
-  // The cache of the last tap or key, or null.
+  // The cache of the last tap or key, or null: what a command for one cache
+  // works on.
   virtual Geocache* selectedCache() const = 0;
+  // Every cache of the selected rows, in list order; the selected cache
+  // alone when no row is selected; empty when there is none.
+  virtual std::vector<Geocache*> selectedCaches() const = 0;
+  // Selects the rows of these caches (those still listed), the first one
+  // becoming the selected cache.
+  virtual void selectCaches(const std::vector<Geocache*>& caches) = 0;
   // Forgets the selected cache, as when its row went away.
   virtual void clearSelectedCache() = 0;
   // The list again from the filters, sorted by distance, the distances
   // recomputed first when asked; says why when no row results.
   virtual void refresh(bool updateDistances) = 0;
+  // The rows again from the filters, in the list's order (the ignore list
+  // changed for several caches); no distances, no messages.
+  virtual void refilter() = 0;
   // The shown columns changed (their set or order): the list is rebuilt.
   virtual void columnsChanged() = 0;
   // The settings changed and go out with the next save.

@@ -4,7 +4,7 @@
 #include <utility>
 
 std::u16string commandCaption(int id) {
-  static const std::array<std::pair<int, const char16_t*>, 41> kCaptions = {{
+  static const std::array<std::pair<int, const char16_t*>, 52> kCaptions = {{
       {kCmdMyTravelBugs, u"Travel Bugs"},
       {kCmdMyCaches, u"Caches"},
       {kCmdUserId, nullptr},
@@ -46,6 +46,17 @@ std::u16string commandCaption(int id) {
       {kCmdIgnoreOwner, u"Ignore Caches By This Owner"},
       {kCmdViewOnline, u"View Online"},
       {kCmdDismissMenu, u"Dismiss Menu"},
+      {kCmdUndoIgnore, u"Undo Ignore"},
+      {kCmdFieldNotesReportSelected, u"Field Notes of Selected Caches"},
+      {kCmdAddToMyCaches, u"Add to My Caches"},
+      {kCmdExportSelectedOnly, u"Selected Caches Only"},
+      {kCmdExportMagellanAs, u"To Magellan Meridian..."},
+      {kCmdExportLocAs, u"To LOC File..."},
+      {kCmdExportOstiaAs, u"To Pharos Ostia..."},
+      {kCmdExportPushPinsAs, u"To MS S+T Push Pins..."},
+      {kCmdExportGpxAs, u"To GPX File..."},
+      {kCmdExportGsakAs, u"To GSAK..."},
+      {kCmdExportFieldNotesFileAs, u"To Field Notes File..."},
   }};
   if (id == kCmdUserId) return std::u16string(kListingSiteShortName) + u" User ID";
   for (const auto& [commandId, caption] : kCaptions)

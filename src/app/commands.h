@@ -47,6 +47,18 @@ enum CommandId : int {
   kCmdMapSource = 32814,
   kCmdSendToDevice = 32815,  // the listed caches to a GPS handheld (menu Tools)
   kCmdImportVisits = 32816,  // a handheld's logged visits into the field notes
+  kCmdUndoIgnore = 32840,          // takes the last Ignore back (Ctrl+Z)
+  kCmdAddToMyCaches = 32841,       // copies the selected caches into My Caches
+  kCmdExportSelectedOnly = 32842,  // every export writes only the selected caches (checkable)
+  // Each export to a file the user picks, seeded with its export location.
+  kCmdExportMagellanAs = 32843,
+  kCmdExportLocAs = 32844,
+  kCmdExportOstiaAs = 32845,
+  kCmdExportPushPinsAs = 32846,
+  kCmdExportGpxAs = 32847,
+  kCmdExportGsakAs = 32848,
+  kCmdExportFieldNotesFileAs = 32849,
+  kCmdFieldNotesReportSelected = 32850,  // the report of the selected caches' notes
 };
 
 // The listing site: its short name opens the user id item's caption, and its

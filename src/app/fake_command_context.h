@@ -24,10 +24,26 @@ class FakeCommandContext : public CommandContext {
   QtPlatform& platform() override { return platform_; }
   CachePageGenerator& pageGenerator() override { return pageGenerator_; }
   Geocache* selectedCache() const override { return selected; }
-  void clearSelectedCache() override { selected = nullptr; }
+  std::vector<Geocache*> selectedCaches() const override {
+    if (!selection.empty()) return selection;
+    return selected ? std::vector<Geocache*>{selected} : std::vector<Geocache*>{};
+  }
+  void selectCaches(const std::vector<Geocache*>& caches) override {
+    selection = caches;
+    selected = caches.empty() ? nullptr : caches.front();
+  }
+  void clearSelectedCache() override {
+    selected = nullptr;
+    selection.clear();
+  }
   void refresh(bool updateDistances) override {
     refreshes.push_back(updateDistances);
     session_.refresh(updateDistances);
+  }
+  void refilter() override {
+    ++refilters;
+    session_.fillRows();
+    session_.sort();
   }
   void columnsChanged() override { ++columnChanges; }
   void markChanged() override { session_.markDirty(); }
@@ -58,9 +74,11 @@ class FakeCommandContext : public CommandContext {
   int rowCount() const { return static_cast<int>(session_.rows().size()); }
 
   Geocache* selected = nullptr;
+  std::vector<Geocache*> selection;  // the selected rows' caches, when several
   bool singleTap = false;
   std::vector<bool> refreshes;  // each refresh, with its updateDistances
   int columnChanges = 0;
+  int refilters = 0;
   std::vector<Geocache*> changedCaches;
   std::vector<std::pair<double, double>> centres;
   std::vector<std::string> loads;

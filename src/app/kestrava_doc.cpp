@@ -2,7 +2,9 @@
 
 #include <QInputDevice>
 #include <QSettings>
+#include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "app/desktop_settings.h"
 #include "cachedb/geocache.h"
@@ -52,6 +54,8 @@ CKestravaDoc::CKestravaDoc(QtPlatform& platform, QObject* parent)
   connect(loader_, &CLoadController::stopped, this, [this] { emit loadRunningChanged(false); });
   connect(loader_, &CLoadController::finished, this, &CKestravaDoc::loadFinished);
   connect(loader_, &CLoadController::ended, this, &CKestravaDoc::stateChanged);
+  connect(table_, &QAbstractItemModel::modelAboutToBeReset, this, &CKestravaDoc::keepSelection);
+  connect(table_, &QAbstractItemModel::layoutAboutToBeChanged, this, &CKestravaDoc::keepSelection);
 }
 
 CKestravaDoc::~CKestravaDoc() { shutdown(); }
@@ -107,6 +111,8 @@ void CKestravaDoc::chooseAndLoadGpx() {
 void CKestravaDoc::loadFinished() {
   // The old database goes: nothing may point into it any more.
   setSelectedCache(nullptr);
+  selection_->clear();
+  keptSelection_.clear();
   table_->replaceRows([this] { session_.finishLoad(loader_->pending()); });
   session_.reportEmptyList();
 }
@@ -117,8 +123,62 @@ void CKestravaDoc::setSelectedCache(Geocache* cache) {
   emit selectedCacheChanged();
 }
 
+std::vector<Geocache*> CKestravaDoc::selectedCaches() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : selection_->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  std::vector<Geocache*> caches;
+  caches.reserve(rows.size());
+  const std::vector<ListRow>& listed = session_.rows();
+  for (int row : rows)
+    if (row >= 0 && static_cast<size_t>(row) < listed.size()) caches.push_back(listed[static_cast<size_t>(row)].cache);
+  if (caches.empty() && selectedCache_) caches.push_back(selectedCache_);
+  return caches;
+}
+
+void CKestravaDoc::keepSelection() {
+  // Called twice for a refill (reset) inside a sort is harmless: the second
+  // call sees the same rows.
+  if (selection_->hasSelection()) keptSelection_ = selectedCaches();
+  else keptSelection_.clear();
+}
+
+void CKestravaDoc::selectCaches(const std::vector<Geocache*>& caches) {
+  keptSelection_ = caches;
+  setSelectedCache(caches.empty() ? nullptr : caches.front());
+  restoreSelection();
+}
+
+void CKestravaDoc::restoreSelection() {
+  std::unordered_set<const Geocache*> wanted(keptSelection_.begin(), keptSelection_.end());
+  if (selectedCache_) wanted.insert(selectedCache_);
+  // One walk over the rows, one range per run of selected rows: a whole list
+  // selected comes back as one range.
+  QItemSelection rows;
+  const std::vector<ListRow>& listed = session_.rows();
+  const int lastColumn = std::max(0, table_->columnCount() - 1);
+  int runStart = -1;
+  int current = -1;
+  for (size_t i = 0; i <= listed.size(); ++i) {
+    const bool selected = i < listed.size() && wanted.contains(listed[i].cache);
+    if (selected && listed[i].cache == selectedCache_) current = static_cast<int>(i);
+    if (selected && runStart < 0) runStart = static_cast<int>(i);
+    if (!selected && runStart >= 0) {
+      rows.select(table_->index(runStart, 0), table_->index(static_cast<int>(i) - 1, lastColumn));
+      runStart = -1;
+    }
+  }
+  if (rows.isEmpty()) {
+    selection_->clearSelection();
+    return;
+  }
+  if (current >= 0) selection_->setCurrentIndex(table_->index(current, 0), QItemSelectionModel::NoUpdate);
+  selection_->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void CKestravaDoc::clearSelectedCache() {
   setSelectedCache(nullptr);
+  keptSelection_.clear();
   selection_->clearSelection();
 }
 
@@ -133,6 +193,15 @@ void CKestravaDoc::setQuickSearch(const QString& text) {
   const std::u16string typed = text.toStdU16String();
   if (typed == session_.quickSearch().text()) return;
   session_.quickSearch().setText(typed);
+  table_->replaceRows([this] {
+    session_.fillRows();
+    session_.sort();
+  });
+  emit stateChanged();
+}
+
+void CKestravaDoc::refilter() {
+  if (loadRunning() || shutDown_) return;
   table_->replaceRows([this] {
     session_.fillRows();
     session_.sort();

@@ -53,6 +53,10 @@ class CKestravaDoc : public QObject, public CommandContext {
 
   // The cache a tap or key chose; the views set it.
   void setSelectedCache(Geocache* cache);
+  // After the rows were refilled or sorted: the rows of the caches selected
+  // before are selected again (those still listed), the selected cache's
+  // row the current one.
+  void restoreSelection();
   // Opens the selected cache's page in the browser.
   void openCachePage();
   bool tapsAllowed() const { return tapsAllowed_; }
@@ -65,12 +69,15 @@ class CKestravaDoc : public QObject, public CommandContext {
   QtPlatform& platform() override { return platform_; }
   CachePageGenerator& pageGenerator() override { return *pageGenerator_; }
   Geocache* selectedCache() const override { return selectedCache_; }
+  std::vector<Geocache*> selectedCaches() const override;
+  void selectCaches(const std::vector<Geocache*>& caches) override;
   void clearSelectedCache() override;
   void refresh(bool updateDistances) override;
   // The search box's text: the rows again from the filters and the text,
   // sorted as before, without the messages of an empty list. Ignored while a
   // file loads.
   void setQuickSearch(const QString& text);
+  void refilter() override;
   void columnsChanged() override;
   void markChanged() override { session_.markDirty(); }
   void cacheChanged(Geocache& cache) override;
@@ -98,6 +105,8 @@ class CKestravaDoc : public QObject, public CommandContext {
 
  private:
   void loadFinished();
+  // The caches of the selected rows, before a refill or sort moves them.
+  void keepSelection();
 
   QtPlatform& platform_;
   CacheListSession session_;
@@ -107,6 +116,7 @@ class CKestravaDoc : public QObject, public CommandContext {
   CLoadController* loader_;
   QTimer saveTimer_;
   Geocache* selectedCache_ = nullptr;
+  std::vector<Geocache*> keptSelection_;
   QWidget* dialogParent_ = nullptr;
   bool singleTapOpens_ = false;
   bool tapsAllowed_ = true;

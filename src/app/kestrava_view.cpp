@@ -71,7 +71,9 @@ CKestravaView::CKestravaView(CKestravaDoc& doc, CCommandRegistry& commands, QWid
   setUniformRowHeights(true);
   setAllColumnsShowFocus(true);
   setAlternatingRowColors(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Shift and Ctrl clicks and Ctrl+A select several rows for the commands
+  // that work on several caches.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setIconSize(QSize(12, 12));
@@ -164,11 +166,7 @@ void CKestravaView::keepColumnWidths() {
   }
 }
 
-void CKestravaView::reselect() {
-  const int row = session().rowOf(selectedCache());
-  if (row >= 0) selectRow(row);
-  else clearSelection();
-}
+void CKestravaView::reselect() { doc_.restoreSelection(); }
 
 int CKestravaView::rowCount() const { return model()->rowCount(); }
 int CKestravaView::columnCount() const { return model()->columnCount(); }
@@ -275,13 +273,18 @@ void CKestravaView::showMenuAt(const QPoint& globalPoint) {
   if (!session().database().additionalWaypointsOf(*cache).empty()) add(kCmdAdditionalWaypoints);
   menu.addSeparator();
   add(kCmdIgnoreCache);
+  const size_t selectedCount = doc_.selectedCaches().size();
+  if (selectedCount > 1) menu.actions().back()->setText(QStringLiteral("Ignore %1 Caches").arg(selectedCount));
   add(kCmdIgnoreOwner);
   menu.addSeparator();
   add(kCmdViewOnline);
   menu.addSeparator();
   add(kCmdDismissMenu);
   menuShown_ = true;
-  selectRow(tappedRow_);
+  // A menu on one of several selected rows is for all of them.
+  if (selectionModel()->isRowSelected(tappedRow_, QModelIndex()))
+    selectionModel()->setCurrentIndex(model()->index(tappedRow_, 0), QItemSelectionModel::NoUpdate);
+  else selectRow(tappedRow_);
   QAction* chosen = doc_.platform().runMenu(menu, globalPoint);
   menuShown_ = false;
   if (chosen) commands_.run(chosen->data().toInt());

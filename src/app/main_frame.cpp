@@ -95,6 +95,8 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent)
   connect(commands_, &CCommandRegistry::stateChanged, this, &CMainFrame::updateCommandUi);
   connect(commands_, &CCommandRegistry::stateChanged, status_, &CFrameStatus::update);
   connect(doc_.get(), &CKestravaDoc::stateChanged, this, &CMainFrame::updateCommandUi);
+  // Commands for the selected caches follow the selection.
+  connect(&doc_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CMainFrame::updateCommandUi);
   // A centre the user chose ends following: the receiver would otherwise
   // take it away at its next move.
   connect(doc_.get(), &CKestravaDoc::centreChosen, gps_, [this] { gps_->setFollowing(false); });
@@ -163,6 +165,7 @@ void CMainFrame::createCommandBar() {
   QMenu* reports = file->addMenu("Reports");
   addCommand(reports, kCmdGpxFileInfo);
   addCommand(reports, kCmdFieldNotesReport);
+  addCommand(reports, kCmdFieldNotesReportSelected);
   file->addSeparator();
   addCommand(file, kCmdLoadGpxFile);
   recentFiles_ = new CRecentFiles(*doc_, *file->addMenu("Recent Files"));
@@ -177,6 +180,9 @@ void CMainFrame::createCommandBar() {
   QAction* gps = addCommand(list, kCmdGps);
   gps->setCheckable(true);
   addCommand(list, kCmdDistanceUnits);
+  list->addSeparator();
+  addCommand(list, kCmdUndoIgnore);
+  addCommand(list, kCmdAddToMyCaches);
   list->addSeparator();
   addCommand(list, kCmdPreferences);
 
@@ -198,7 +204,13 @@ void CMainFrame::createCommandBar() {
   QMenu* notes = exports->addMenu("Field Notes");
   addCommand(notes, kCmdExportGsak);
   addCommand(notes, kCmdExportFieldNotesFile);
+  QMenu* saveAs = exports->addMenu("Save As");
+  for (int id : {kCmdExportMagellanAs, kCmdExportLocAs, kCmdExportOstiaAs, kCmdExportPushPinsAs, kCmdExportGpxAs})
+    addCommand(saveAs, id);
+  saveAs->addSeparator();
+  for (int id : {kCmdExportGsakAs, kCmdExportFieldNotesFileAs}) addCommand(saveAs, id);
   exports->addSeparator();
+  addCommand(exports, kCmdExportSelectedOnly)->setCheckable(true);
   addCommand(exports, kCmdExportLocations);
   addCommand(tools, kCmdSendToDevice);
   QMenu* toolsNotes = tools->addMenu("Field Notes");
@@ -249,6 +261,7 @@ void CMainFrame::addShortcuts() {
       {kCmdSearch, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
       {kCmdHelp, QKeySequence(Qt::Key_F1)},
       {kCmdViewMap, QKeySequence(Qt::CTRL | Qt::Key_M)},
+      {kCmdUndoIgnore, QKeySequence(Qt::CTRL | Qt::Key_Z)},
   };
   for (const auto& [id, keys] : kShortcuts) {
     QAction* action = commandAction(id);
@@ -287,6 +300,8 @@ void CMainFrame::updateCommandUi() {
   commands_->updateActions();
   if (QAction* filters = commandAction(kCmdActiveFilters))
     filters->setChecked(!doc_->loadRunning() && doc_->session().filtersHideCaches());
+  if (QAction* selectedOnly = commandAction(kCmdExportSelectedOnly))
+    selectedOnly->setChecked(doc_->session().exportOptions.selectedCachesOnly);
 }
 
 void CMainFrame::showKeyboardShortcuts() {
@@ -297,6 +312,8 @@ void CMainFrame::showKeyboardShortcuts() {
       {u"F1", u"Help Contents"},
       {u"Ctrl+Q", u"Exit"},
       {u"Enter", u"open the page of the current cache"},
+      {u"Shift+click, Ctrl+click, Ctrl+A", u"select several caches (Ctrl+click on the map too)"},
+      {u"Ctrl+Z", u"Undo Ignore"},
       {u"Menu key, Shift+F10", u"the current cache's menu"},
       {u"Alt+letter", u"open a menu by its underlined letter"},
   };

@@ -65,20 +65,46 @@ TEST_F(WindowTest, MenuBarHoldsTheFiveMenusInTheirLayout) {
   ASSERT_EQ(menus.size(), 5);
   EXPECT_EQ(plain(menus[0]->text()), "File");
   EXPECT_EQ(layoutOf(menus[0]->menu()),
-            QStringList({"My Stuff>", "Travel Bugs", "Caches", "GC.com User ID", "<", "-", "Reports>",
-                         "GPX File Info", "Field Notes", "<", "-", "Load GPX File", "Recent Files>", "<", "-", "App Config", "-",
-                         "Exit"}));
+            QStringList({"My Stuff>", "Travel Bugs", "Caches", "GC.com User ID", "<", "-", "Reports>", "GPX File Info",
+                         "Field Notes", "Field Notes of Selected Caches", "<", "-", "Load GPX File", "Recent Files>",
+                         "<", "-", "App Config", "-", "Exit"}));
   EXPECT_EQ(plain(menus[1]->text()), "List");
-  EXPECT_EQ(layoutOf(menus[1]->menu()),
-            QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-", "Preferences"}));
+  EXPECT_EQ(layoutOf(menus[1]->menu()), QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-",
+                                                     "Undo Ignore", "Add to My Caches", "-", "Preferences"}));
   EXPECT_EQ(plain(menus[2]->text()), "View");
   EXPECT_EQ(layoutOf(menus[2]->menu()),
             QStringList({"Map", "-", "Centre on Selection", "Show All Shown Caches", "-", "Map Source..."}));
   EXPECT_EQ(plain(menus[3]->text()), "Tools");
-  EXPECT_EQ(layoutOf(menus[3]->menu()),
-            QStringList({"Export>", "Waypoints>", "To Magellan Meridian",
-                         "To LOC File", "To Pharos Ostia", "To MS S+T Push Pins", "To GPX File", "<", "Field Notes>",
-                         "To GSAK", "To Field Notes File", "<", "-", "Export Locations", "<", "-", "ROT13 Helper", "-", "Performance"}));
+  EXPECT_EQ(layoutOf(menus[3]->menu()), QStringList({"Export>",
+                                                     "Waypoints>",
+                                                     "To Magellan Meridian",
+                                                     "To LOC File",
+                                                     "To Pharos Ostia",
+                                                     "To MS S+T Push Pins",
+                                                     "To GPX File",
+                                                     "<",
+                                                     "Field Notes>",
+                                                     "To GSAK",
+                                                     "To Field Notes File",
+                                                     "<",
+                                                     "Save As>",
+                                                     "To Magellan Meridian...",
+                                                     "To LOC File...",
+                                                     "To Pharos Ostia...",
+                                                     "To MS S+T Push Pins...",
+                                                     "To GPX File...",
+                                                     "-",
+                                                     "To GSAK...",
+                                                     "To Field Notes File...",
+                                                     "<",
+                                                     "-",
+                                                     "Selected Caches Only",
+                                                     "Export Locations",
+                                                     "<",
+                                                     "-",
+                                                     "ROT13 Helper",
+                                                     "-",
+                                                     "Performance"}));
   EXPECT_EQ(plain(menus[4]->text()), "Help");
   EXPECT_EQ(layoutOf(menus[4]->menu()), QStringList({"Help Contents", "Keyboard Shortcuts", "-", "About Kestrava..."}));
 }
@@ -192,8 +218,11 @@ TEST_F(WindowTest, MenusAndTheirEntriesEachHaveTheirOwnMnemonic) {
 
 TEST_F(WindowTest, MainCommandsHaveTheirDesktopKeys) {
   openThree();
-  const std::pair<int, const char*> kKeys[] = {
-      {kCmdLoadGpxFile, "Ctrl+O"}, {kCmdExit, "Ctrl+Q"}, {kCmdSearch, "Ctrl+Shift+F"}, {kCmdHelp, "F1"}};
+  const std::pair<int, const char*> kKeys[] = {{kCmdLoadGpxFile, "Ctrl+O"},
+                                               {kCmdExit, "Ctrl+Q"},
+                                               {kCmdSearch, "Ctrl+Shift+F"},
+                                               {kCmdHelp, "F1"},
+                                               {kCmdUndoIgnore, "Ctrl+Z"}};
   for (const auto& [id, keys] : kKeys)
     EXPECT_EQ(frame->commandAction(id)->shortcut().toString(), keys) << id;
 

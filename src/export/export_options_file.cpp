@@ -14,6 +14,8 @@ constexpr char kGpxSection[] = "[GPX]";
 constexpr char kFieldNotesKey[] = "FieldNotesAsFirstLog";
 constexpr char kWaypointsSection[] = "[Waypoints]";
 constexpr char kAdditionalWaypointsKey[] = "AdditionalWaypoints";
+constexpr char kSelectionSection[] = "[Selection]";
+constexpr char kSelectedOnlyKey[] = "SelectedCachesOnly";
 
 }  // namespace
 
@@ -31,6 +33,8 @@ void loadExportOptions(const std::string& path, ExportLocationList& locations, E
       options.gpxWithFieldNotes = entry.value != "0";
     } else if (entry.section == kWaypointsSection && entry.key == kAdditionalWaypointsKey) {
       options.withAdditionalWaypoints = entry.value == "1";
+    } else if (entry.section == kSelectionSection && entry.key == kSelectedOnlyKey) {
+      options.selectedCachesOnly = entry.value == "1";
     }
   }
 }
@@ -51,6 +55,12 @@ std::string exportOptionsText(const ExportLocationList& locations, const ExportO
     text += kWaypointsSection;
     text += '\n';
     text += kAdditionalWaypointsKey;
+    text += "=1\n";
+  }
+  if (options.selectedCachesOnly) {
+    text += kSelectionSection;
+    text += '\n';
+    text += kSelectedOnlyKey;
     text += "=1\n";
   }
   return text;

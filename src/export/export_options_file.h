@@ -3,7 +3,8 @@
 // the locations kept outside the settings (GPX file, field notes file) and
 // whether the GPX export adds the user's field notes, and whether every
 // export writes each cache's additional waypoints after it (the section is
-// written only when it is on). Plain UTF-8 text:
+// written only when it is on), and whether every export writes only the
+// caches selected in the list (likewise only when on). Plain UTF-8 text:
 //
 //   [Locations]
 //   GPX File=/home/me/Documents/Caches.gpx
@@ -11,6 +12,8 @@
 //   FieldNotesAsFirstLog=1
 //   [Waypoints]
 //   AdditionalWaypoints=1
+//   [Selection]
+//   SelectedCachesOnly=1
 #pragma once
 
 #include <string>
@@ -20,6 +23,7 @@ class ExportLocationList;
 struct ExportOptions {
   bool gpxWithFieldNotes = true;
   bool withAdditionalWaypoints = false;
+  bool selectedCachesOnly = false;
 };
 
 // "<folder of the settings file>/Export.ini".

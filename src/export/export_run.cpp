@@ -43,22 +43,12 @@ long countShown(const CacheDatabase& database) {
   return shown;
 }
 
-long countShownWithoutCoordinates(const CacheDatabase& database) {
+long countWithoutCoordinates(const std::vector<Geocache*>& caches) {
   long count = 0;
-  for (const auto& cache : database.caches) {
-    if (cache->visible && !cache->hasCoordinates) ++count;
+  for (const Geocache* cache : caches) {
+    if (!cache->hasCoordinates) ++count;
   }
   return count;
-}
-
-long countShownWaypoints(const CacheDatabase& database) {
-  long waypoints = 0;
-  for (const auto& cache : database.caches) {
-    if (cache->visible && cache->hasCoordinates) {
-      waypoints += static_cast<long>(database.additionalWaypointsOf(*cache).size());
-    }
-  }
-  return waypoints;
 }
 
 std::u16string formatted(const char* format, long first, const std::string& path) {
@@ -105,24 +95,41 @@ ExportResult exportWaypoints(ExportKind kind, const CacheDatabase& database, con
 
 ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, const std::string& path,
                                bool withWaypoints) {
+  std::vector<Geocache*> shown;
+  shown.reserve(static_cast<size_t>(countShown(database)));
+  for (const auto& cache : database.caches)
+    if (cache->visible) shown.push_back(cache.get());
+  ExportResult result = exportCachesTo(kind, shown, database, path, withWaypoints);
+  // The receiver's limit is tested before each cache of the database, hidden
+  // ones too: a hidden cache after a full file still makes the run limited.
+  if (kind == ExportKind::Magellan && !result.failed && !result.limited &&
+      result.written >= MagellanExporter::kWaypointLimit && database.caches.back().get() != shown.back())
+    result.limited = true;
+  return result;
+}
+
+ExportResult exportCachesTo(ExportKind kind, const std::vector<Geocache*>& caches, const CacheDatabase& database,
+                            const std::string& path, bool withWaypoints) {
   ExportResult result;
   result.kind = kind;
   result.path = path;
-  result.shown = countShown(database);
-  result.withoutCoordinates = countShownWithoutCoordinates(database);
+  result.shown = static_cast<long>(caches.size());
+  result.withoutCoordinates = countWithoutCoordinates(caches);
   result.total = static_cast<long>(database.caches.size());
-  // The lines that were due: the waypoints of the shown caches count too.
-  if (withWaypoints) result.total += countShownWaypoints(database);
+  // The lines that were due: the waypoints of the given caches count too.
+  long waypoints = 0;
+  if (withWaypoints)
+    for (const Geocache* cache : caches)
+      if (cache->hasCoordinates) waypoints += static_cast<long>(database.additionalWaypointsOf(*cache).size());
+  result.total += waypoints;
   std::unique_ptr<WaypointExporter> exporter = makeExporter(kind);
   if (exporter == nullptr) {
     result.failed = true;
     return result;
   }
-  if (kind == ExportKind::PushPin) {
-    long pins = result.shown - result.withoutCoordinates;
-    if (withWaypoints) pins += result.total - static_cast<long>(database.caches.size());
-    static_cast<PushPinExporter&>(*exporter).pinCount = static_cast<int16_t>(pins);
-  }
+  if (kind == ExportKind::PushPin)
+    static_cast<PushPinExporter&>(*exporter).pinCount =
+        static_cast<int16_t>(result.shown - result.withoutCoordinates + waypoints);
   // The receiver's limit is tested before each line: a run that reaches it
   // is reported as limited even if no shown cache is left.
   const auto reachedLimit = [&] {
@@ -131,9 +138,9 @@ ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, c
     return true;
   };
   if (exporter->Open(path) != nullptr) {
-    for (const auto& cache : database.caches) {
+    for (const Geocache* cache : caches) {
       if (reachedLimit()) break;
-      if (!cache->visible || !cache->hasCoordinates) continue;
+      if (!cache->hasCoordinates) continue;
       exporter->Write(*cache);
       ++result.written;
       if (!withWaypoints) continue;
@@ -159,13 +166,18 @@ ExportResult exportGsakNotes(const FieldNoteStore& notes, const ExportLocationLi
   return exportGsakNotesTo(notes, toUtf8(locations.GetPath(kGsakLocationName)));
 }
 
-ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& path) {
+ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& path,
+                               const std::set<std::u16string>* onlyCodes) {
   ExportResult result;
   result.kind = ExportKind::GsakNotes;
   result.path = path;
   result.shown = static_cast<long>(notes.size());
-  if (notes.WriteGsakNotes(path)) {
+  if (notes.WriteGsakNotes(path, onlyCodes)) {
     result.written = result.shown;
+    if (onlyCodes) {
+      result.written = 0;
+      for (const auto& entry : notes.notes()) result.written += onlyCodes->contains(entry.first) ? 1 : 0;
+    }
   } else {
     result.failed = true;
     result.errorCode = errno;
@@ -245,7 +257,7 @@ ExportResult exportFieldNotesFile(const FieldNoteStore& notes, const ExportLocat
 }
 
 ExportResult exportFieldNotesFileTo(const FieldNoteStore& notes, const std::string& path, bool onlyNew,
-                                    const std::string& exportedRecordPath) {
+                                    const std::string& exportedRecordPath, const std::set<std::u16string>* onlyCodes) {
   ExportResult result;
   result.kind = ExportKind::FieldNotesFile;
   result.path = path;
@@ -256,6 +268,7 @@ ExportResult exportFieldNotesFileTo(const FieldNoteStore& notes, const std::stri
   std::vector<std::pair<const std::u16string*, const FieldNote*>> ordered;
   ordered.reserve(notes.size());
   for (const auto& [code, note] : notes.notes()) {
+    if (onlyCodes && !onlyCodes->contains(code)) continue;
     if (onlyNew && exported.contains(code, *note)) continue;
     ordered.emplace_back(&code, note.get());
   }

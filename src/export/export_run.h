@@ -4,6 +4,7 @@
 // program shows for it, so the window and the command-line tool agree.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,14 @@ ExportResult exportWaypoints(ExportKind kind, const CacheDatabase& database, con
 // The same to a given path.
 ExportResult exportWaypointsTo(ExportKind kind, const CacheDatabase& database, const std::string& path,
                                bool withWaypoints = false);
-// Writes every note of the store to the "GSAK Notes" location.
+// The same for the caches given, in the order given (`shown` counts them).
+ExportResult exportCachesTo(ExportKind kind, const std::vector<Geocache*>& caches, const CacheDatabase& database,
+                            const std::string& path, bool withWaypoints = false);
+// Writes every note of the store to the "GSAK Notes" location; with
+// onlyCodes, only the notes of those waypoint codes.
 ExportResult exportGsakNotes(const FieldNoteStore& notes, const ExportLocationList& locations);
-ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& path);
+ExportResult exportGsakNotesTo(const FieldNoteStore& notes, const std::string& path,
+                               const std::set<std::u16string>* onlyCodes = nullptr);
 
 // The GPX export: the caches in the order given (the list's rows), with the
 // user's field notes as first logs when withFieldNotes is set. With
@@ -86,8 +92,11 @@ ExportResult exportGpxWaypointsTo(const std::vector<Geocache*>& caches, const Ca
 // `shown` is the number of notes in the store.
 ExportResult exportFieldNotesFile(const FieldNoteStore& notes, const ExportLocationList& locations, bool onlyNew,
                                   const std::string& exportedRecordPath);
+// With onlyCodes, only the notes of those waypoint codes are written (the
+// record still keeps what it knew of the others).
 ExportResult exportFieldNotesFileTo(const FieldNoteStore& notes, const std::string& path, bool onlyNew,
-                                    const std::string& exportedRecordPath);
+                                    const std::string& exportedRecordPath,
+                                    const std::set<std::u16string>* onlyCodes = nullptr);
 
 ExportMessage exportMessage(const ExportResult& result);
 // " N caches without coordinates were left out." (one: "1 cache ... was"),

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "fieldnotes/field_note.h"
@@ -27,7 +28,8 @@ class FieldNoteStore {
   const Map& notes() const { return notes_; }
 
   // Writes the GSAK notes file; false (after logging) when it fails.
-  bool WriteGsakNotes(const std::string& path) const;
+  // With onlyCodes, only the notes of those waypoint codes go out.
+  bool WriteGsakNotes(const std::string& path, const std::set<std::u16string>* onlyCodes = nullptr) const;
   void Serialize(CStream& stream);
 
  private:

@@ -61,7 +61,7 @@ bool logFailure(int error, const std::u16string& message) {
 
 }  // namespace
 
-bool FieldNoteStore::WriteGsakNotes(const std::string& path) const {
+bool FieldNoteStore::WriteGsakNotes(const std::string& path, const std::set<std::u16string>* onlyCodes) const {
   // Named as its export location is.
   if (path.empty()) return logFailure(0, u"no output path set for GSAK Notes");
   // A regular file is replaced only when complete, so a failed write never
@@ -72,6 +72,7 @@ bool FieldNoteStore::WriteGsakNotes(const std::string& path) const {
   }
   std::string record;
   for (const auto& [code, note] : notes_) {
+    if (onlyCodes && !onlyCodes->contains(code)) continue;
     record.clear();
     appendRecord(record, code, *note);
     if (!output.Write(record.data(), record.size())) break;

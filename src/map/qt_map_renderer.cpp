@@ -82,6 +82,22 @@ void CMapRenderer::render(QPainter& painter, const map::Viewport& viewport, cons
   if (scene.markers) {
     items_ = map::clusterItems(*scene.markers, viewport, kClusterPixels);
     drawMarkers(painter, scene);
+    if (scene.alsoSelected) {
+      // Only those in view: a whole list may be selected.
+      for (uint32_t point : *scene.alsoSelected) {
+        if (point >= scene.markers->size() || static_cast<int>(point) == scene.selected) continue;
+        const map::WorldPoint& p = scene.markers->points()[point];
+        const double x = viewport.pixelX(p.x);
+        const double y = viewport.pixelY(p.y);
+        if (x < -kMarkerPixels || y < -kMarkerPixels || x > viewport.width + kMarkerPixels ||
+            y > viewport.height + kMarkerPixels)
+          continue;
+        const map::MarkerLook look =
+            scene.looks && point < scene.looks->size() ? (*scene.looks)[point] : map::MarkerLook{};
+        const QImage& image = markerImage(look, true);
+        painter.drawImage(QPointF(x - image.width() / 2.0, y - image.height() / 2.0), image);
+      }
+    }
     if (scene.selected >= 0 && static_cast<size_t>(scene.selected) < scene.markers->size()) {
       const map::WorldPoint& p = scene.markers->points()[static_cast<size_t>(scene.selected)];
       const map::MarkerLook look = scene.looks && static_cast<size_t>(scene.selected) < scene.looks->size()

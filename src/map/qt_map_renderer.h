@@ -31,6 +31,7 @@ struct MapScene {
   const map::MarkerIndex* markers = nullptr;
   const std::vector<map::MarkerLook>* looks = nullptr;  // one per point, or null
   int selected = -1;                                  // a point, or -1
+  const std::vector<uint32_t>* alsoSelected = nullptr;  // further selected points, or null
   std::optional<MapPosition> centre;
   std::optional<MapPosition> receiver;
   double receiverErrorMetres = 0;       // 0: no error circle

@@ -441,7 +441,8 @@ bool CachePageGenerator::writeCachePage(CacheDatabase& database, Geocache& cache
 }
 
 std::string CachePageGenerator::renderReport(const FieldNotesReportOptions& options, CacheDatabase& database,
-                                             std::vector<const FieldNote*>& reported) const {
+                                             std::vector<const FieldNote*>& reported,
+                                             const std::unordered_set<const Geocache*>* onlyCaches) const {
   std::string report;
   if (!segments_.empty()) report += segments_[0]->text;
   // A note shared by two caches of the same waypoint code is reported once.
@@ -451,6 +452,7 @@ std::string CachePageGenerator::renderReport(const FieldNotesReportOptions& opti
     for (const auto& cache : database.caches) {
       const FieldNote* note = cache->fieldNote;
       if (note == nullptr || seen.contains(note) || !options.IsTypeIncluded(note->type)) continue;
+      if (onlyCaches && !onlyCaches->contains(cache.get())) continue;
       clearCursors(*cache);
       report += renderSegment(block, database, *cache);
       seen.insert(note);
@@ -468,9 +470,10 @@ std::string CachePageGenerator::renderFieldNotesReport(const FieldNotesReportOpt
 }
 
 bool CachePageGenerator::writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes,
-                                               CacheDatabase& database, const std::string& path) const {
+                                               CacheDatabase& database, const std::string& path,
+                                               const std::unordered_set<const Geocache*>* onlyCaches) const {
   std::vector<const FieldNote*> reported;
-  const std::string report = renderReport(options, database, reported);
+  const std::string report = renderReport(options, database, reported, onlyCaches);
   if (!writeFile(path, report, u"CachePageGenerator::writeFieldNotesReport()")) return false;
   if (!options.deleteSelection) return true;
 

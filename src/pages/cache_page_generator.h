@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CacheDatabase;
@@ -99,9 +100,10 @@ class CachePageGenerator {
   bool writeCachePage(CacheDatabase& database, Geocache& cache, const std::string& path) const;
   // Header segment, one note block per reported cache in database order,
   // footer segment. With deleteSelection the reported notes leave the store
-  // and their caches.
-  bool writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes,
-                             CacheDatabase& database, const std::string& path) const;
+  // and their caches. With onlyCaches, only the notes of those caches.
+  bool writeFieldNotesReport(const FieldNotesReportOptions& options, FieldNoteStore& notes, CacheDatabase& database,
+                             const std::string& path,
+                             const std::unordered_set<const Geocache*>* onlyCaches = nullptr) const;
 
   // The page of the cache as bytes.
   std::string renderCachePage(CacheDatabase& database, Geocache& cache) const;
@@ -117,7 +119,8 @@ class CachePageGenerator {
   const SegmentRenderer* rendererFor(const std::string& segmentText) const;
   // The report, with the distinct notes it holds in report order.
   std::string renderReport(const FieldNotesReportOptions& options, CacheDatabase& database,
-                           std::vector<const FieldNote*>& reported) const;
+                           std::vector<const FieldNote*>& reported,
+                           const std::unordered_set<const Geocache*>* onlyCaches = nullptr) const;
 
   std::vector<std::unique_ptr<TemplateSegment>> segments_;
   TravelBugLabelRenderer travelBugLabelRenderer_;

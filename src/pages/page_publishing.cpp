@@ -82,8 +82,8 @@ bool publishCachePage(Platform& platform, const CachePageGenerator& generator, C
 
 FieldNotesReportOutcome runFieldNotesReport(Platform& platform, FieldNotesReportOptions& options,
                                             const std::function<bool(FieldNotesReportOptions&)>& askOptions,
-                                            FieldNoteStore& notes, CacheDatabase& database,
-                                            std::string& reportPagePath) {
+                                            FieldNoteStore& notes, CacheDatabase& database, std::string& reportPagePath,
+                                            const std::unordered_set<const Geocache*>* onlyCaches) {
   FieldNotesReportOutcome outcome;
   // The browser may still show the last report: it goes only when a new one
   // has taken its place.
@@ -100,7 +100,7 @@ FieldNotesReportOutcome runFieldNotesReport(Platform& platform, FieldNotesReport
   bool written = false;
   {
     WaitCursor wait(platform);
-    written = generator.writeFieldNotesReport(options, notes, database, newPath);
+    written = generator.writeFieldNotesReport(options, notes, database, newPath, onlyCaches);
   }
   if (!written) {
     tellNotWritten(platform, newPath);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 class CacheDatabase;
 class CachePageGenerator;
@@ -38,11 +39,12 @@ struct FieldNotesReportOutcome {
 // The "Field Notes" report command. askOptions runs the options dialog on
 // the options and returns true for OK; on Cancel the user is told
 // "Field Notes Report Canceled" and nothing is written. The last report
-// (reportPagePath) is deleted only once a new one has been written.
+// (reportPagePath) is deleted only once a new one has been written. With
+// onlyCaches, the report holds the notes of those caches only.
 FieldNotesReportOutcome runFieldNotesReport(Platform& platform, FieldNotesReportOptions& options,
                                             const std::function<bool(FieldNotesReportOptions&)>& askOptions,
-                                            FieldNoteStore& notes, CacheDatabase& database,
-                                            std::string& reportPagePath);
+                                            FieldNoteStore& notes, CacheDatabase& database, std::string& reportPagePath,
+                                            const std::unordered_set<const Geocache*>* onlyCaches = nullptr);
 
 // The "Help" command: opens <program folder>/Docs/Help.html as it is.
 void openHelpPage(Platform& platform);

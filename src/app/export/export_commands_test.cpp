@@ -8,6 +8,7 @@
 #include "app/app_test_support.h"
 #include "app/commands.h"
 #include "app/export/export_location_dlg.h"
+#include "cachedb/geocache.h"
 #include "export/export_location_list.h"
 #include "export/magellan_exporter.h"
 #include "filters/cache_lists_filter.h"
@@ -271,4 +272,114 @@ TEST_F(ExportCommandTest, FieldNotesFileAsksWhetherOnlyNewNotesGoOut) {
   ASSERT_EQ(platform.messages.size(), 3u);
   EXPECT_EQ(platform.messages[1].text, u"1 notes successfully written to " + fromUtf8(path));
   EXPECT_EQ(readFileBytes(path).substr(0, 2), "\xFF\xFE");
+}
+
+namespace {
+
+// Whether a written file names the code, in 8-bit or in UTF-16LE text.
+bool names(const std::string& bytes, const std::string& code) {
+  std::string wide;
+  for (char c : code) wide += std::string{c, '\0'};
+  return bytes.find(code) != std::string::npos || bytes.find(wide) != std::string::npos;
+}
+
+struct SaveAsCase {
+  int command;
+  const char16_t* location;
+  const char* fileName;
+};
+
+const SaveAsCase kSaveAsExports[] = {
+    {kCmdExportMagellanAs, kMagellanLocationName, "trip.txt"},
+    {kCmdExportLocAs, kLocLocationName, "trip.loc"},
+    {kCmdExportOstiaAs, kOstiaLocationName, "trip.ost"},
+    {kCmdExportPushPinsAs, kPushPinLocationName, "trip.csv"},
+    {kCmdExportGpxAs, kGpxLocationName, "trip.gpx"},
+    {kCmdExportGsakAs, kGsakLocationName, "notes.csv"},
+    {kCmdExportFieldNotesFileAs, kFieldNotesFileLocationName, "visits.txt"},
+};
+
+}  // namespace
+
+TEST_F(ExportCommandTest, SaveAsWritesWhereTheUserPicksAndKeepsItAsTheLocation) {
+  openThree();
+  context.session().fieldNotes().Set(u"GCA", u"found", FieldNote::FoundIt);
+  for (const SaveAsCase& entry : kSaveAsExports) {
+    SCOPED_TRACE(toUtf8(entry.location));
+    const std::string oldPath = pathOf(context, entry.location);
+    const std::string chosen = folder.documents() + "/" + entry.fileName;
+    platform.fileDialogs.clear();
+    platform.messages.clear();
+    // The field notes file asks which notes first: all of them.
+    platform.messageAnswers = {DialogResult::No};
+    platform.fileAnswers = {chosen};
+    context.session().settingsDirty = false;
+    run(entry.command);
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_EQ(platform.fileDialogs[0].initialPath, oldPath);
+    EXPECT_EQ(platform.fileDialogs[0].title, u"Save As");
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_FALSE(std::filesystem::exists(oldPath));
+    EXPECT_NE(platform.messages.back().text.find(fromUtf8(chosen)), std::u16string::npos);
+    EXPECT_EQ(pathOf(context, entry.location), chosen);
+    EXPECT_TRUE(context.session().settingsDirty);
+
+    // Cancelled: nothing is written and the location stays.
+    std::filesystem::remove(chosen);
+    platform.messageAnswers = {DialogResult::No};
+    platform.fileAnswers = {std::nullopt};
+    platform.messages.clear();
+    run(entry.command);
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_EQ(pathOf(context, entry.location), chosen);
+  }
+}
+
+TEST_F(ExportCommandTest, SelectedCachesOnlyWritesExactlyTheSelectedInEveryExport) {
+  openThree();
+  CacheListSession& session = context.session();
+  for (const char16_t* code : {u"GCA", u"GCB", u"GCC"}) session.fieldNotes().Set(code, u"note", FieldNote::FoundIt);
+  for (const auto& cache : session.database().caches) cache->fieldNote = session.fieldNotes().Find(cache->code);
+  run(kCmdExportSelectedOnly);
+  ASSERT_TRUE(session.exportOptions.selectedCachesOnly);
+  EXPECT_TRUE(session.settingsDirty);
+  std::vector<Geocache*> chosen;
+  for (const auto& cache : session.database().caches)
+    if (cache->code != u"GCB") chosen.push_back(cache.get());
+  context.selectCaches(chosen);
+
+  const std::pair<int, const char16_t*> kExports[] = {{kCmdExportMagellan, kMagellanLocationName},
+                                                      {kCmdExportLoc, kLocLocationName},
+                                                      {kCmdExportOstia, kOstiaLocationName},
+                                                      {kCmdExportPushPins, kPushPinLocationName},
+                                                      {kCmdExportGpx, kGpxLocationName},
+                                                      {kCmdExportGsak, kGsakLocationName},
+                                                      {kCmdExportFieldNotesFile, kFieldNotesFileLocationName}};
+  for (const auto& [command, location] : kExports) {
+    SCOPED_TRACE(toUtf8(location));
+    platform.messageAnswers = {DialogResult::No};
+    platform.messages.clear();
+    run(command);
+    const std::string bytes = readFileBytes(pathOf(context, location));
+    EXPECT_TRUE(names(bytes, "GCA"));
+    EXPECT_TRUE(names(bytes, "GCC"));
+    EXPECT_FALSE(names(bytes, "GCB"));
+    EXPECT_NE(platform.messages.back().text.find(u"2 "), std::u16string::npos) << toUtf8(platform.messages.back().text);
+  }
+
+  // Nothing selected: the user is told, and nothing is written.
+  context.clearSelectedCache();
+  const std::string path = pathOf(context, kLocLocationName);
+  std::filesystem::remove(path);
+  platform.messages.clear();
+  run(kCmdExportLoc);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].title, u"Export");
+  EXPECT_NE(platform.messages[0].text.find(u"No caches are selected."), std::u16string::npos);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // Off again: the whole list goes out.
+  run(kCmdExportSelectedOnly);
+  run(kCmdExportLoc);
+  EXPECT_TRUE(names(readFileBytes(path), "GCB"));
 }

@@ -185,3 +185,17 @@ TEST_F(ReportCommandTest, ANewReportReplacesTheLastOne) {
   EXPECT_FALSE(std::filesystem::exists(folder.file("/Docs/earlier.html")));
   EXPECT_TRUE(std::filesystem::exists(view.session().reportPagePath));
 }
+
+TEST_F(ReportCommandTest, TheReportOfTheSelectedHoldsTheNotesOfTheSelectedCachesOnly) {
+  CKestravaView& view = openWithNotes();
+  // By distance the rows are GCA, GCC, GCB.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(view, 1));
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(view, 2));
+  platform.script([](QDialog& d) { asReportPrefs(d).okButton()->click(); });
+  frame->updateCommandUi();
+  frame->commandAction(kCmdFieldNotesReportSelected)->trigger();
+  EXPECT_EQ(readFileBytes(view.session().reportPagePath), "<h1>Notes</h1>[GCC]<end>");
+  // The plain report still holds every note.
+  runReport(fieldsOf(FieldNotesReportOptions{}));
+  EXPECT_EQ(readFileBytes(view.session().reportPagePath), "<h1>Notes</h1>[GCA][GCC]<end>");
+}

@@ -1,6 +1,7 @@
 #include "app/filters/filter_config_commands.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "app/command_context.h"
 #include "app/command_registry.h"
@@ -88,18 +89,27 @@ void runSearchCommand(CommandContext& context) {
   context.markChanged();
 }
 
-void runIgnoreCacheCommand(CommandContext& context) {
-  Geocache* cache = context.selectedCache();
+void runIgnoreCacheCommand(CommandContext& context, IgnoreUndo* undo) {
+  const std::vector<Geocache*> caches = context.selectedCaches();
   CacheListsFilter* filter = context.session().cacheListsFilter();
-  if (!cache || !filter) return;
-  filter->Ignore(*cache);
-  // The row goes without a refill.
-  if (!cache->visible) context.removeFromList(*cache);
+  if (caches.empty() || !filter) return;
+  if (undo) undo->ids.clear();
+  for (Geocache* cache : caches) {
+    if (undo && !cache->ignored) undo->ids.push_back(cache->cacheId);
+    filter->Ignore(*cache);
+  }
+  // One row goes without a refill; several rows at once in one refill, as
+  // taking them out one by one costs a pass over the list each.
+  if (caches.size() == 1) {
+    if (!caches.front()->visible) context.removeFromList(*caches.front());
+  } else {
+    context.refilter();
+  }
   context.clearSelectedCache();
   context.markChanged();
 }
 
-void runIgnoreOwnerCommand(CommandContext& context) {
+void runIgnoreOwnerCommand(CommandContext& context, IgnoreUndo* undo) {
   Geocache* selected = context.selectedCache();
   CacheListsFilter* filter = context.session().cacheListsFilter();
   if (!selected || !filter) return;
@@ -107,10 +117,33 @@ void runIgnoreOwnerCommand(CommandContext& context) {
   if (context.platform().messageBox(kIgnoreOwnerPrefix + owner + u" ?", u"Confirm Operation", MessageIcon::Question,
                                     MessageButtons::OkCancel) != DialogResult::Ok)
     return;
-  for (auto& cache : context.session().database().caches)
-    if (cache->owner == owner) filter->Ignore(*cache);
+  if (undo) undo->ids.clear();
+  for (auto& cache : context.session().database().caches) {
+    if (cache->owner != owner) continue;
+    if (undo && !cache->ignored) undo->ids.push_back(cache->cacheId);
+    filter->Ignore(*cache);
+  }
   context.clearSelectedCache();
   context.refresh(false);
+  context.markChanged();
+}
+
+void runUndoIgnoreCommand(CommandContext& context, IgnoreUndo& undo) {
+  CacheListsFilter* filter = context.session().cacheListsFilter();
+  if (undo.ids.empty() || !filter) return;
+  const std::unordered_set<int32_t> ids(undo.ids.begin(), undo.ids.end());
+  undo.ids.clear();
+  // Caches of another file than the one loaded now cannot be found: they
+  // stay on the list, where the Ignored Caches dialog shows them once loaded.
+  std::vector<Geocache*> restored;
+  for (auto& cache : context.session().database().caches) {
+    if (!cache->ignored || !ids.contains(cache->cacheId)) continue;
+    filter->Unignore(*cache);
+    restored.push_back(cache.get());
+  }
+  if (restored.empty()) return;
+  context.refilter();
+  context.selectCaches(restored);
   context.markChanged();
 }
 
@@ -122,6 +155,10 @@ void installFilterConfigCommands(CCommandRegistry& registry, CommandContext& con
       kCmdActiveFilters, [&context, configs] { runFiltersCommand(context, *configs); },
       [&context] { return context.session().filters().CountEnabled() > 0; });
   registry.add(kCmdSearch, [&context] { runSearchCommand(context); });
-  registry.add(kCmdIgnoreCache, [&context] { runIgnoreCacheCommand(context); });
-  registry.add(kCmdIgnoreOwner, [&context] { runIgnoreOwnerCommand(context); });
+  auto undo = std::make_shared<IgnoreUndo>();
+  registry.add(kCmdIgnoreCache, [&context, undo] { runIgnoreCacheCommand(context, undo.get()); });
+  registry.add(kCmdIgnoreOwner, [&context, undo] { runIgnoreOwnerCommand(context, undo.get()); });
+  registry.add(
+      kCmdUndoIgnore, [&context, undo] { runUndoIgnoreCommand(context, *undo); },
+      [undo] { return !undo->ids.empty(); });
 }

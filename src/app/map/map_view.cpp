@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "cachedb/geocache.h"
 #include "cachelist/cache_list_session.h"
@@ -63,6 +64,7 @@ void CMapView::ensureMarkers() {
   const QModelIndex current = selection_.currentIndex();
   selectedRow_ = current.isValid() && selection_.isRowSelected(current.row(), current.parent()) ? current.row() : -1;
   if (selectedRow_ >= static_cast<int>(markers_.markerOfRow.size())) selectedRow_ = -1;
+  takeSelectedRows();
   if (fitPending_ && !markers_.caches.empty()) {
     fitPending_ = false;
     showAllShown();
@@ -74,9 +76,26 @@ const map::MapMarkers& CMapView::markers() {
   return markers_;
 }
 
+void CMapView::takeSelectedRows() {
+  selectedRows_.clear();
+  for (const QItemSelectionRange& range : selection_.selection())
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      if (row >= 0 && static_cast<size_t>(row) < markers_.markerOfRow.size())
+        selectedRows_.push_back(static_cast<uint32_t>(row));
+  std::sort(selectedRows_.begin(), selectedRows_.end());
+  selectedRows_.erase(std::unique(selectedRows_.begin(), selectedRows_.end()), selectedRows_.end());
+  // The renderer draws markers: a selected row without coordinates has none.
+  selectedMarkers_.clear();
+  for (uint32_t row : selectedRows_)
+    if (const int marker = markers_.markerOf(static_cast<int>(row)); marker >= 0)
+      selectedMarkers_.push_back(static_cast<uint32_t>(marker));
+}
+
 void CMapView::selectionMoved() {
   const QModelIndex current = selection_.currentIndex();
   const int row = current.isValid() && selection_.isRowSelected(current.row(), current.parent()) ? current.row() : -1;
+  if (!markersStale_) takeSelectedRows();
+  update();
   if (row == selectedRow_) return;
   selectedRow_ = row;
   ensureMarkers();
@@ -154,6 +173,7 @@ void CMapView::paintEvent(QPaintEvent*) {
   scene.markers = &markers_.index;
   scene.looks = &markers_.looks;
   scene.selected = markers_.markerOf(selectedRow_);
+  scene.alsoSelected = &selectedMarkers_;
   scene.centre = MapPosition{list_.centre.latitude, list_.centre.longitude};
   scene.receiver = receiver_;
   scene.receiverErrorMetres = receiverError_;
@@ -257,7 +277,12 @@ void CMapView::mouseReleaseEvent(QMouseEvent* event) {
     changed();
     return;
   }
-  if (hooks_.takeRow) hooks_.takeRow(static_cast<int>(item->point));
+  const int row = static_cast<int>(item->point);
+  if (event->modifiers() & Qt::ControlModifier) {
+    selection_.setCurrentIndex(model_.index(row, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    return;
+  }
+  if (hooks_.takeRow) hooks_.takeRow(row);
 }
 
 void CMapView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,8 +1,9 @@
 // The map beside the list: the list's rows as markers over map tiles, drawn
 // by the same renderer as `kestrava-cli map`. It reads the list through the
 // Qt table model (any change of rows, order or cells redraws the markers)
-// and shares the list's selection model, so selecting a row highlights its
-// marker and clicking a marker selects its row. What a row's double click
+// and shares the list's selection model, so selecting rows highlights their
+// markers, clicking a marker selects its row and Ctrl+click adds it to the
+// selection (or takes it out). What a row's double click
 // and context menu do comes in as hooks, so the map never includes the list.
 // Wheel and +/- zoom, dragging and the arrow keys pan.
 #pragma once
@@ -61,6 +62,8 @@ class CMapView : public QWidget {
   // Where a row's marker is drawn now; for tests.
   QPointF pointOfRow(int row);
   int selectedRow() const { return selectedRow_; }
+  // Every selected row, each drawn highlighted (ascending).
+  const std::vector<uint32_t>& selectedRows() const { return selectedRows_; }
   const std::optional<MapPosition>& receiver() const { return receiver_; }
   // The markers as last built; for tests and the memory figure.
   const map::MapMarkers& markers();
@@ -86,6 +89,7 @@ class CMapView : public QWidget {
   void markersChanged();
   void ensureMarkers();
   void selectionMoved();
+  void takeSelectedRows();
   // The item under the point after drawing the current view.
   const map::MapItem* itemAt(const QPoint& point);
   void changed();
@@ -103,6 +107,8 @@ class CMapView : public QWidget {
   bool fitPending_ = true;  // the first markers are fitted into view
   map::Viewport viewport_;
   int selectedRow_ = -1;
+  std::vector<uint32_t> selectedRows_;
+  std::vector<uint32_t> selectedMarkers_;  // the markers of selectedRows_, in order
   std::optional<MapPosition> receiver_;
   double receiverError_ = 0;
   QPoint pressPoint_;

@@ -1,5 +1,7 @@
 #include "app/pages/page_commands.h"
 
+#include <unordered_set>
+
 #include "app/command_context.h"
 #include "app/command_registry.h"
 #include "app/commands.h"
@@ -14,15 +16,21 @@
 #include "pages/page_publishing.h"
 #include "platform/qt/qt_platform.h"
 
-void runFieldNotesReportCommand(CommandContext& context) {
+void runFieldNotesReportCommand(CommandContext& context, bool selectedOnly) {
   QtPlatform& platform = context.platform();
   CacheListSession& session = context.session();
+  std::unordered_set<const Geocache*> selected;
+  if (selectedOnly) {
+    for (const Geocache* cache : context.selectedCaches()) selected.insert(cache);
+    if (selected.empty()) return;
+  }
   auto askOptions = [&platform, &context](FieldNotesReportOptions& options) {
     CFieldNotesReportPrefDlg dialog(platform, options, context.dialogParent());
     return dialog.DoModal() == QDialog::Accepted;
   };
-  FieldNotesReportOutcome outcome = runFieldNotesReport(platform, session.reportOptions(), askOptions,
-                                                        session.fieldNotes(), session.database(), session.reportPagePath);
+  FieldNotesReportOutcome outcome =
+      runFieldNotesReport(platform, session.reportOptions(), askOptions, session.fieldNotes(), session.database(),
+                          session.reportPagePath, selectedOnly ? &selected : nullptr);
   if (outcome.accepted) context.markChanged();
   // The report took its notes out of the store: note icons and the filters
   // must see that at once.
@@ -75,6 +83,9 @@ void runViewOnlineCommand(CommandContext& context) {
 
 void installPageCommands(CCommandRegistry& registry, CommandContext& context) {
   registry.add(kCmdFieldNotesReport, [&context] { runFieldNotesReportCommand(context); });
+  registry.add(
+      kCmdFieldNotesReportSelected, [&context] { runFieldNotesReportCommand(context, true); },
+      [&context] { return context.selectedCache() || !context.selectedCaches().empty(); });
   registry.add(kCmdShowHints, [&context] { runShowHintsCommand(context); });
   registry.add(kCmdRot13Helper, [&context] { runRot13HelperCommand(context); });
   registry.add(kCmdAdditionalWaypoints, [&context] { runAdditionalWaypointsCommand(context); });

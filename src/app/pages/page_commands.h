@@ -10,7 +10,8 @@ class CommandContext;
 void installPageCommands(CCommandRegistry& registry, CommandContext& context);
 
 // The commands themselves, as the installed handlers run them.
-void runFieldNotesReportCommand(CommandContext& context);
+// With selectedOnly, the report holds the notes of the selected caches only.
+void runFieldNotesReportCommand(CommandContext& context, bool selectedOnly = false);
 void runShowHintsCommand(CommandContext& context);
 void runRot13HelperCommand(CommandContext& context);
 // Lists the selected cache's additional waypoints; "Set As Center" on one

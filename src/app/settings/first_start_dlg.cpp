@@ -14,7 +14,7 @@
 #include "geo/coordinate_text.h"
 #include "gps/gps_options.h"
 #include "gps/gpsd_client.h"
-#include "platform/qt_platform.h"
+#include "platform/qt/qt_platform.h"
 
 namespace {
 
