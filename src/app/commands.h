@@ -40,11 +40,12 @@ enum CommandId : int {
   kCmdExportGpx = 32803,
   kCmdExportFieldNotesFile = 32804,
   kCmdAdditionalWaypoints = 32805,
-  kCmdGps = 32810,  // follow the GPS receiver (menu List and toolbar)
-  kCmdViewMap = 32811,            // the map beside the list (menu View)
+  kCmdGps = 32810,      // follow the GPS receiver (menu List and toolbar)
+  kCmdViewMap = 32811,  // the map beside the list (menu View)
   kCmdCentreOnSelection = 32812,
   kCmdShowAllShown = 32813,
   kCmdMapSource = 32814,
+  kCmdViewDetails = 32830,  // the details pane beside or below the list (menu View)
 };
 
 // The listing site: its short name opens the user id item's caption, and its

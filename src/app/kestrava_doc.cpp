@@ -58,6 +58,7 @@ CKestravaDoc::~CKestravaDoc() { shutdown(); }
 
 void CKestravaDoc::OnInitialUpdate(const std::string& documentPath) {
   session_.loadSettings();
+  restoreListColumns(session_);
   {
     QSettings desktop(desktopSettingsPath(), QSettings::IniFormat);
     if (!desktop.contains(kSingleTapOpensKey)) desktop.setValue(kSingleTapOpensKey, touchScreenPresent());

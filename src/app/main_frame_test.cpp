@@ -73,7 +73,7 @@ TEST_F(WindowTest, MenuBarHoldsTheFiveMenusInTheirLayout) {
             QStringList({"Filters", "Set Center Coords.", "GPS", "Distance Units", "-", "Preferences"}));
   EXPECT_EQ(plain(menus[2]->text()), "View");
   EXPECT_EQ(layoutOf(menus[2]->menu()),
-            QStringList({"Map", "-", "Centre on Selection", "Show All Shown Caches", "-", "Map Source..."}));
+            QStringList({"Map", "Details", "-", "Centre on Selection", "Show All Shown Caches", "-", "Map Source..."}));
   EXPECT_EQ(plain(menus[3]->text()), "Tools");
   EXPECT_EQ(layoutOf(menus[3]->menu()),
             QStringList({"Export>", "Waypoints>", "To Magellan Meridian",
@@ -393,14 +393,15 @@ TEST_F(StartTest, SettingsAreRestoredBeforeTheColumnsAreBuilt) {
   {
     CacheListSession saved(platform);
     saved.columns[kTravelBugColumn].visible = false;
-    saved.columns[kNameColumn].width = 3;
+    saved.columns[kOwnerColumn].width = 3;
     ASSERT_TRUE(saved.saveSettings());
   }
+  markListColumnsFitted();  // not a first start of the window
   CKestravaView& view = start();
   EXPECT_EQ(view.columnCount(), 11);
   EXPECT_EQ(view.headerText(2), "Note");
   // Narrower than 10 pixels is widened to 10.
-  EXPECT_EQ(view.columnWidth(section(view, kNameColumn)), 10);
+  EXPECT_EQ(view.columnWidth(section(view, kOwnerColumn)), 10);
 }
 
 TEST_F(StartTest, RequestToEndSavesLikeExit) {
