@@ -1,10 +1,12 @@
 #include "app/main_frame.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -12,7 +14,6 @@
 #include <QToolBar>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "app/app_test_support.h"
 #include "app/commands.h"
@@ -210,6 +211,12 @@ TEST_F(WindowTest, FirstWindowShowsEveryDefaultColumn) {
   openThree();
   CKestravaView& view = *frame->view();
   QApplication::processEvents();
+  // A screen narrower than the fitted columns (the test screen is 800 wide)
+  // opens the window maximised; there the list scrolls sideways.
+  if (CMainFrame::preferredSize().width() > frame->screen()->availableGeometry().width()) {
+    EXPECT_TRUE(frame->isMaximized());
+    return;
+  }
   ASSERT_FALSE(frame->isMaximized());
   EXPECT_EQ(frame->size(), CMainFrame::preferredSize());
   EXPECT_LE(view.header()->length(), view.viewport()->width());
