@@ -178,6 +178,7 @@ json settingsJson(CacheListSession& list) {
 
   json columns = json::array();
   for (const ListColumn& column : list.columns) {
+    if (isDesktopColumn(column.columnId)) continue;  // the window's, not the settings file's
     columns.push_back({{"columnId", column.columnId},
                        {"header", text(column.header)},
                        {"width", column.width},

@@ -47,9 +47,12 @@ QVariant CCacheTableModel::headerData(int section, Qt::Orientation orientation, 
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   const int column = columnIndexAt(section);
   if (column < 0 || static_cast<size_t>(column) >= list_.columns.size()) return {};
-  const ListColumn& shown = list_.columns[static_cast<size_t>(column)];
-  QString caption = toQString(shown.header);
-  if (shown.columnId == kDistanceColumn)
+  return captionOf(list_.columns[static_cast<size_t>(column)]);
+}
+
+QString CCacheTableModel::captionOf(const ListColumn& column) const {
+  QString caption = toQString(column.header);
+  if (column.columnId == kDistanceColumn)
     caption += " (" + QString::fromStdU16String(distanceUnitAbbreviation(list_.centre.unitDivisor())) + ")";
   return caption;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CacheListSession;
+struct ListColumn;
 
 class CCacheTableModel : public QAbstractTableModel {
   Q_OBJECT
@@ -31,6 +32,8 @@ class CCacheTableModel : public QAbstractTableModel {
   // The column's caption; "Dist." names the distance unit, "Dist. (km)".
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+  // A column's caption as its header shows it.
+  QString captionOf(const ListColumn& column) const;
   // The index into the list's columns of a shown section, or -1.
   int columnIndexAt(int section) const;
 

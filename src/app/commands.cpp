@@ -4,7 +4,7 @@
 #include <utility>
 
 std::u16string commandCaption(int id) {
-  static const std::array<std::pair<int, const char16_t*>, 52> kCaptions = {{
+  static const std::array<std::pair<int, const char16_t*>, 53> kCaptions = {{
       {kCmdMyTravelBugs, u"Travel Bugs"},
       {kCmdMyCaches, u"Caches"},
       {kCmdUserId, nullptr},
@@ -20,6 +20,7 @@ std::u16string commandCaption(int id) {
       {kCmdCentreOnSelection, u"Centre on Selection"},
       {kCmdShowAllShown, u"Show All Shown Caches"},
       {kCmdMapSource, u"Map Source..."},
+      {kCmdViewDetails, u"Details"},
       {kCmdDistanceUnits, u"Distance Units"},
       {kCmdPreferences, u"Preferences"},
       {kCmdHelp, u"Help"},

@@ -59,6 +59,7 @@ enum CommandId : int {
   kCmdExportGsakAs = 32848,
   kCmdExportFieldNotesFileAs = 32849,
   kCmdFieldNotesReportSelected = 32850,  // the report of the selected caches' notes
+  kCmdViewDetails = 32830,  // the details pane beside or below the list (menu View)
 };
 
 // The listing site: its short name opens the user id item's caption, and its

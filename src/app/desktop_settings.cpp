@@ -1,10 +1,12 @@
 #include "app/desktop_settings.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSettings>
 
+#include "cachelist/cache_list_session.h"
 #include "persist/path.h"
 
 namespace {
@@ -14,6 +16,14 @@ constexpr char kY[] = "window/y";
 constexpr char kWidth[] = "window/width";
 constexpr char kHeight[] = "window/height";
 constexpr char kMaximized[] = "window/maximized";
+constexpr char kColumnOrder[] = "columns/order";
+constexpr char kColumnsFitted[] = "columns/fitted";
+constexpr char kDetailsShown[] = "details/shown";
+constexpr char kDetailsArea[] = "details/area";
+constexpr char kDetailsSize[] = "details/size";
+
+QString shownKey(int32_t columnId) { return QString("columns/%1/shown").arg(columnId); }
+QString widthKey(int32_t columnId) { return QString("columns/%1/width").arg(columnId); }
 
 QString desktopSettingsFile() { return QString::fromStdString(desktopSettingsPath()); }
 
@@ -70,5 +80,72 @@ void saveWindowGeometry(const QMainWindow& window) {
     settings.setValue(kHeight, normal.height());
   }
   settings.setValue(kMaximized, maximized);
+  settings.sync();
+}
+
+void restoreListColumns(CacheListSession& list) {
+  QSettings settings(desktopSettingsFile(), QSettings::IniFormat);
+  std::vector<int32_t> order;
+  for (const QString& item : settings.value(kColumnOrder).toString().split(' ', Qt::SkipEmptyParts)) {
+    bool read = false;
+    const int id = item.trimmed().toInt(&read);
+    if (read && id >= 0 && id < kAllColumnsCount) order.push_back(id);
+  }
+  list.columnOrder = std::move(order);
+  for (ListColumn& column : list.columns) {
+    if (!isDesktopColumn(column.columnId)) continue;
+    column.visible = settings.value(shownKey(column.columnId), column.visible).toBool();
+    bool read = false;
+    const int width = settings.value(widthKey(column.columnId)).toInt(&read);
+    if (read && width >= 10 && width <= 4000) column.width = width;
+  }
+}
+
+void saveListColumns(const CacheListSession& list) {
+  QSettings settings(desktopSettingsFile(), QSettings::IniFormat);
+  QStringList order;
+  for (size_t index : list.orderedColumns())
+    if (index != 0) order << QString::number(list.columns[index].columnId);
+  settings.setValue(kColumnOrder, order.join(' '));
+  for (const ListColumn& column : list.columns) {
+    if (!isDesktopColumn(column.columnId)) continue;
+    settings.setValue(shownKey(column.columnId), column.visible);
+    settings.setValue(widthKey(column.columnId), column.width);
+  }
+  settings.sync();
+}
+
+bool listColumnsFitted() {
+  return QSettings(desktopSettingsFile(), QSettings::IniFormat).value(kColumnsFitted, false).toBool();
+}
+
+void markListColumnsFitted() {
+  QSettings settings(desktopSettingsFile(), QSettings::IniFormat);
+  settings.setValue(kColumnsFitted, true);
+}
+
+void restoreDetailsDock(QMainWindow& window, QDockWidget& dock) {
+  QSettings settings(desktopSettingsFile(), QSettings::IniFormat);
+  const Qt::DockWidgetArea area = settings.value(kDetailsArea).toInt() == Qt::BottomDockWidgetArea
+                                      ? Qt::BottomDockWidgetArea
+                                      : Qt::RightDockWidgetArea;
+  window.addDockWidget(area, &dock);
+  const bool shown = settings.value(kDetailsShown, false).toBool();
+  dock.setVisible(shown);
+  bool read = false;
+  const int size = settings.value(kDetailsSize).toInt(&read);
+  if (shown && read && size >= 80 && size <= 4000) {
+    const Qt::Orientation orientation = area == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+    window.resizeDocks({&dock}, {size}, orientation);
+  }
+}
+
+void saveDetailsDock(const QMainWindow& window, const QDockWidget& dock) {
+  QSettings settings(desktopSettingsFile(), QSettings::IniFormat);
+  const Qt::DockWidgetArea area = window.dockWidgetArea(const_cast<QDockWidget*>(&dock));
+  settings.setValue(kDetailsShown, !dock.isHidden());
+  settings.setValue(kDetailsArea, static_cast<int>(area));
+  if (!dock.isHidden())
+    settings.setValue(kDetailsSize, area == Qt::BottomDockWidgetArea ? dock.height() : dock.width());
   settings.sync();
 }

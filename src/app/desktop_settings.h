@@ -1,12 +1,15 @@
 // The window's own small settings, kept apart from the settings file so that
 // file's format stays as it is: "Config/Desktop.ini" beside it, an INI file
 // of QSettings. The main window keeps its size, position and maximised
-// state there under "window/...".
+// state there under "window/...", and the list's columns beyond what the
+// settings file holds under "columns/...".
 #pragma once
 
 #include <QSize>
 #include <string>
 
+class CacheListSession;
+class QDockWidget;
 class QMainWindow;
 
 // <config folder>/Desktop.ini (CPath::GetConfigDir)
@@ -19,3 +22,20 @@ std::string desktopSettingsPath();
 void restoreWindowGeometry(QMainWindow& window, QSize preferred);
 // Keeps the window's normal size and position and whether it is maximised.
 void saveWindowGeometry(const QMainWindow& window);
+
+// The list's columns as the window keeps them: the order they are shown in,
+// and whether each of the desktop's own columns (ids 12..19) is shown and
+// how wide it is. The settings file's twelve columns keep their widths and
+// visibility there. Unreadable values are ignored.
+void restoreListColumns(CacheListSession& list);
+void saveListColumns(const CacheListSession& list);
+// Whether the columns were once widened to fit their captions and values
+// (the first start of the desktop window); marked once done.
+bool listColumnsFitted();
+void markListColumnsFitted();
+
+// The details pane's dock: shown or not, beside the list (right) or below
+// it, and its width or height. Without a kept state it sits hidden on the
+// right.
+void restoreDetailsDock(QMainWindow& window, QDockWidget& dock);
+void saveDetailsDock(const QMainWindow& window, const QDockWidget& dock);

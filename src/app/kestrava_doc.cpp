@@ -62,6 +62,7 @@ CKestravaDoc::~CKestravaDoc() { shutdown(); }
 
 void CKestravaDoc::OnInitialUpdate(const std::string& documentPath, const std::function<void()>& settingsRead) {
   session_.loadSettings();
+  restoreListColumns(session_);
   {
     QSettings desktop(desktopSettingsPath(), QSettings::IniFormat);
     if (!desktop.contains(kSingleTapOpensKey)) desktop.setValue(kSingleTapOpensKey, touchScreenPresent());

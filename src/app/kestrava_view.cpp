@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include "app/cache_table_model.h"
 #include "app/command_registry.h"
 #include "app/commands.h"
+#include "app/desktop_settings.h"
 #include "app/image_strips.h"
 #include "app/kestrava_doc.h"
 #include "cachedb/geocache.h"
@@ -80,7 +82,13 @@ CKestravaView::CKestravaView(CKestravaDoc& doc, CCommandRegistry& commands, QWid
   setItemDelegate(new CImageCellDelegate(this));
   setContextMenuPolicy(Qt::DefaultContextMenu);
   header()->setSectionsClickable(true);
-  header()->setSectionsMovable(false);
+  header()->setSectionsMovable(true);
+  header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header(), &QHeaderView::customContextMenuRequested, this,
+          [this](const QPoint& at) { showHeaderMenu(header()->viewport()->mapToGlobal(at)); });
+  connect(header(), &QHeaderView::sectionMoved, this, [this] {
+    if (!adjusting_) sectionMoved();
+  });
   header()->setStretchLastSection(false);
   header()->setMinimumSectionSize(10);
   header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -88,6 +96,9 @@ CKestravaView::CKestravaView(CKestravaDoc& doc, CCommandRegistry& commands, QWid
   // A width the user drags is a setting like any other: the periodic save
   // keeps it. Widths the view sets from the settings change nothing.
   connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+    if (adjusting_) return;
+    // "Name" fills what is left once the drag has set its width.
+    QTimer::singleShot(0, this, &CKestravaView::stretchNameColumn);
     const int column = tableModel().columnIndexAt(section);
     if (column < 0 || static_cast<size_t>(column) >= session().columns.size()) return;
     ListColumn& shown = session().columns[static_cast<size_t>(column)];
@@ -121,6 +132,7 @@ CKestravaView::CKestravaView(CKestravaDoc& doc, CCommandRegistry& commands, QWid
   connect(&doc, &CKestravaDoc::aboutToShutDown, this, [this] {
     holdTimer_.stop();
     keepColumnWidths();
+    saveListColumns(session());
   });
 
   holdTimer_.setSingleShot(true);
@@ -140,8 +152,12 @@ bool CKestravaView::singleTapOpens() const { return doc_.singleTapOpens(); }
 bool CKestravaView::tapsEnabled() const { return doc_.tapsAllowed(); }
 
 void CKestravaView::rowsRefilled(bool keepPlace) {
+  resetSectionOrder();
+  adjusting_ = true;
   if (header()->count() == static_cast<int>(widthsBeforeReset_.size()))
     for (size_t i = 0; i < widthsBeforeReset_.size(); ++i) setColumnWidth(static_cast<int>(i), widthsBeforeReset_[i]);
+  adjusting_ = false;
+  stretchNameColumn();
   // Row numbers change with a refill; the selected cache stays a cache of
   // the database until the next load.
   tappedRow_ = -1;
@@ -151,19 +167,130 @@ void CKestravaView::rowsRefilled(bool keepPlace) {
 }
 
 void CKestravaView::takeColumnWidths() {
+  if (!fitChecked_) {
+    fitChecked_ = true;
+    if (!listColumnsFitted()) {
+      fitColumnWidths();
+      markListColumnsFitted();
+    }
+  }
+  resetSectionOrder();
   const CacheListSession& list = session();
+  adjusting_ = true;
   for (int section = 0; section < header()->count(); ++section) {
     const int column = tableModel().columnIndexAt(section);
     if (column >= 0) setColumnWidth(section, std::max(10, static_cast<int>(list.columns[column].width)));
   }
+  adjusting_ = false;
+  stretchNameColumn();
   updateSortIndicator();
 }
 
 void CKestravaView::keepColumnWidths() {
   for (int section = 0; section < header()->count(); ++section) {
     const int column = tableModel().columnIndexAt(section);
-    if (column >= 0) session().columns[static_cast<size_t>(column)].width = columnWidth(section);
+    // The stretched width of "Name" is the window's, not a width the user set.
+    if (column >= 0 && session().columns[static_cast<size_t>(column)].columnId != kNameColumn)
+      session().columns[static_cast<size_t>(column)].width = columnWidth(section);
   }
+}
+
+int CKestravaView::fittedWidth(const QString& caption, std::u16string_view sample, const QFontMetrics& headerFont,
+                               const QFontMetrics& cellFont) {
+  // Text margins of a section and a cell, and room for the sort arrow.
+  constexpr int kMargins = 12;
+  constexpr int kSortArrow = 18;
+  const int header = headerFont.horizontalAdvance(caption) + kMargins + kSortArrow;
+  const int value = sample.empty()
+                        ? 12 + kMargins
+                        : cellFont.horizontalAdvance(QString::fromStdU16String(std::u16string(sample))) + kMargins;
+  return std::max(header, value);
+}
+
+void CKestravaView::fitColumnWidths() {
+  CacheListSession& list = session();
+  const QFontMetrics headerFont = header()->fontMetrics();
+  const QFontMetrics cellFont = fontMetrics();
+  bool changed = false;
+  for (ListColumn& column : list.columns) {
+    const int fitted =
+        fittedWidth(tableModel().captionOf(column), columnSampleText(column.columnId), headerFont, cellFont);
+    if (column.width >= fitted) continue;
+    column.width = fitted;
+    changed = changed || !isDesktopColumn(column.columnId);
+  }
+  if (changed) doc_.markChanged();
+}
+
+void CKestravaView::stretchNameColumn() {
+  const int name = session().visibleColumnPosition(kNameColumn);
+  const int column = tableModel().columnIndexAt(name);
+  if (name < 0 || column < 0 || name >= header()->count()) return;
+  int others = 0;
+  for (int section = 0; section < header()->count(); ++section)
+    if (section != name && !header()->isSectionHidden(section)) others += header()->sectionSize(section);
+  const int kept = std::max(10, static_cast<int>(session().columns[static_cast<size_t>(column)].width));
+  const int width = std::max(kept, viewport()->width() - others);
+  if (header()->sectionSize(name) == width) return;
+  adjusting_ = true;
+  header()->resizeSection(name, width);
+  adjusting_ = false;
+}
+
+void CKestravaView::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  stretchNameColumn();
+}
+
+void CKestravaView::resetSectionOrder() {
+  adjusting_ = true;
+  for (int section = 0; section < header()->count(); ++section)
+    if (header()->visualIndex(section) != section) header()->moveSection(header()->visualIndex(section), section);
+  adjusting_ = false;
+}
+
+void CKestravaView::sectionMoved() {
+  // A load reads the columns on its thread: the move is undone.
+  if (!doc_.loadRunning()) {
+    std::vector<int32_t> shown;
+    for (int visual = 0; visual < header()->count(); ++visual) {
+      const int column = tableModel().columnIndexAt(header()->logicalIndex(visual));
+      if (column >= 0) shown.push_back(session().columns[static_cast<size_t>(column)].columnId);
+    }
+    session().setShownOrder(shown);
+    saveListColumns(session());
+  }
+  // The header is in the middle of its own drag: the model follows after it.
+  QTimer::singleShot(0, this, [this] { doc_.columnsChanged(); });
+}
+
+void CKestravaView::showHeaderMenu(const QPoint& globalPoint) {
+  if (doc_.loadRunning()) return;
+  CacheListSession& list = session();
+  QMenu menu(this);
+  menu.setObjectName("columnMenu");
+  for (size_t index : list.orderedColumns()) {
+    if (index == 0) continue;  // "Type" is always shown
+    QAction* action = menu.addAction(tableModel().captionOf(list.columns[index]));
+    action->setCheckable(true);
+    action->setChecked(list.columns[index].visible);
+    action->setData(static_cast<int>(index));
+  }
+  QAction* chosen = doc_.platform().runMenu(menu, globalPoint);
+  if (!chosen) return;
+  const size_t index = static_cast<size_t>(chosen->data().toInt());
+  if (index > 0 && index < list.columns.size()) setColumnShown(index, !list.columns[index].visible);
+}
+
+void CKestravaView::setColumnShown(size_t column, bool shown) {
+  CacheListSession& list = session();
+  if (column == 0 || column >= list.columns.size() || doc_.loadRunning()) return;
+  if (list.columns[column].visible == shown) return;
+  list.columns[column].visible = shown;
+  // The twelve columns keep their visibility in the settings file.
+  if (!isDesktopColumn(list.columns[column].columnId)) doc_.markChanged();
+  saveListColumns(list);
+  doc_.columnsChanged();
 }
 
 void CKestravaView::reselect() { doc_.restoreSelection(); }

@@ -4,17 +4,21 @@
 // keys and clicks of a desktop, and keeps the selected cache selected as the
 // rows change. Everything it shows comes from the document's models and
 // their signals; every command it offers (the context menu of a row) runs
-// through the command registry.
+// through the command registry. Its header is a desktop's: a context menu
+// shows or hides columns, columns are dragged into another order ("Type"
+// stays first), and the "Name" column takes the width the others leave.
 #pragma once
 
 #include <QPoint>
 #include <QTimer>
 #include <QTreeView>
+#include <string_view>
 
 class CCacheTableModel;
 class CCommandRegistry;
 class CKestravaDoc;
 class CacheListSession;
+class QFontMetrics;
 class Geocache;
 
 class CKestravaView : public QTreeView {
@@ -54,6 +58,16 @@ class CKestravaView : public QTreeView {
   void openRowPage(int row);
   void showRowMenu(int row, const QPoint& globalPoint);
 
+  // The width a column needs to show its caption (with the sort arrow) and
+  // a typical value whole (columnSampleText), or an image.
+  static int fittedWidth(const QString& caption, std::u16string_view sample, const QFontMetrics& headerFont,
+                         const QFontMetrics& cellFont);
+  // The header's menu: every column but "Type", ticked when shown; the one
+  // chosen is shown or hidden.
+  void showHeaderMenu(const QPoint& globalPoint);
+  // Shows or hides the column at this index of the session's columns.
+  void setColumnShown(size_t column, bool shown);
+
   // The gestures, as the pen and mouse events call them.
   void penDown(const QPoint& viewportPoint);
   void singleTap();
@@ -68,6 +82,7 @@ class CKestravaView : public QTreeView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void selectRow(int row);
@@ -86,6 +101,17 @@ class CKestravaView : public QTreeView {
   void takeCurrentRow();
   void showMenuAt(const QPoint& globalPoint);
   void updateSortIndicator();
+  // Widens every column, shown or not, to its fitted width.
+  void fitColumnWidths();
+  // Gives "Name" the room the other columns leave, never less than its
+  // kept width.
+  void stretchNameColumn();
+  // A section the user dragged: the session takes the new order and the
+  // model's columns follow it.
+  void sectionMoved();
+  // Puts every section back at its own position (the model's order is the
+  // order shown).
+  void resetSectionOrder();
 
   CKestravaDoc& doc_;
   CCommandRegistry& commands_;
@@ -97,4 +123,7 @@ class CKestravaView : public QTreeView {
   bool menuShown_ = false;
   bool holdFired_ = false;
   bool inDoubleTap_ = false;
+  // Set while the view itself sizes or moves sections: nothing is kept.
+  bool adjusting_ = false;
+  bool fitChecked_ = false;
 };

@@ -21,15 +21,17 @@ TEST_F(WindowTest, LoadedCachesAreListedByDistance) {
   EXPECT_TRUE(platform.fileDialogs.empty());
 }
 
-TEST_F(WindowTest, ColumnsAreTheTwelveDefaultsWithTheirWidths) {
+TEST_F(WindowTest, ColumnsAreTheTwelveDefaultsWideEnoughForTheirCaptions) {
   CKestravaView& view = openThree();
   QStringList captions;
   for (int i = 0; i < view.columnCount(); ++i) captions << view.headerText(i);
   EXPECT_EQ(captions, QStringList({"Type", "Waypoint", "TB", "Note", "Found", "Name", "Diff.", "Terr.", "Dist. (mi)",
                                    "Bearing", "Owner", "Last Found"}));
-  EXPECT_EQ(view.columnWidth(0), 12);
-  EXPECT_EQ(view.columnWidth(5), 200);
-  EXPECT_EQ(view.columnWidth(section(view, kDistanceColumn)), 56);
+  // The settings file's narrow widths are widened on the window's first
+  // start; "Name" at least keeps its own.
+  EXPECT_GT(view.columnWidth(0), 12);
+  EXPECT_GE(view.columnWidth(5), 200);
+  EXPECT_GT(view.columnWidth(section(view, kDistanceColumn)), 56);
 }
 
 TEST_F(WindowTest, ImageCellsCarryTheirStripIndexes) {

@@ -1,7 +1,10 @@
 #include "app/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +16,7 @@
 #include <set>
 #include <utility>
 
+#include "app/cache_details_pane.h"
 #include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/desktop_settings.h"
@@ -66,9 +70,19 @@ void assignMnemonics(const QList<QAction*>& actions) {
 }  // namespace
 
 QSize CMainFrame::preferredSize() {
+  // The columns as wide as their captions and values, "Name" at its width.
+  const QFontMetrics headerFont(QApplication::font("QHeaderView"));
+  const QFontMetrics cellFont(QApplication::font("QTreeView"));
   int columns = 0;
-  for (const ListColumn& column : defaultColumns())
-    if (column.visible) columns += std::max(10, static_cast<int>(column.width));
+  for (const ListColumn& column : defaultColumns()) {
+    if (!column.visible) continue;
+    const QString caption = toQString(column.header) + (column.columnId == kDistanceColumn ? " (km)" : "");
+    const int fitted =
+        column.columnId == kNameColumn
+            ? 0
+            : CKestravaView::fittedWidth(caption, columnSampleText(column.columnId), headerFont, cellFont);
+    columns += std::max({10, static_cast<int>(column.width), fitted});
+  }
   // The list's frame and vertical scroll bar, and a margin so no column
   // needs the horizontal scroll bar.
   const int extras = 4 + QScrollBar(Qt::Vertical).sizeHint().width() + 16;
@@ -86,6 +100,15 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent)
   doc_->setDialogParent(view_);
   setCentralWidget(view_);
   mapPane_ = new CMapPane(*this, *doc_, *view_, *commands_, *gps_);
+  details_ = new CCacheDetailsPane(*doc_);
+  details_->setObjectName("details");
+  detailsDock_ = new QDockWidget("Details", this);
+  detailsDock_->setObjectName("detailsDock");
+  detailsDock_->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+  detailsDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  detailsDock_->setWidget(details_);
+  restoreDetailsDock(*this, *detailsDock_);
+  connect(detailsDock_, &QDockWidget::visibilityChanged, this, &CMainFrame::updateCommandUi);
   installCommands();
   createCommandBar();
   addShortcuts();
@@ -119,6 +142,9 @@ CMainFrame::~CMainFrame() {
   // first, then the run ends (if the window never closed).
   delete status_;
   status_ = nullptr;
+  delete detailsDock_;
+  detailsDock_ = nullptr;
+  details_ = nullptr;
   delete view_;
   view_ = nullptr;
   doc_->setDialogParent(nullptr);
@@ -138,6 +164,7 @@ void CMainFrame::installCommands() {
   commands_->add(kCmdLoadGpxFile, [&doc] { doc.chooseAndLoadGpx(); });
   commands_->add(kCmdExit, [this] { close(); });
   commands_->add(kCmdDismissMenu, [] {});
+  commands_->add(kCmdViewDetails, [this] { detailsDock_->setVisible(detailsDock_->isHidden()); });
   installPageCommands(*commands_, doc);
   installExportCommands(*commands_, doc);
   installSettingsCommands(*commands_, doc, gps_);
@@ -188,6 +215,7 @@ void CMainFrame::createCommandBar() {
 
   QMenu* viewMenu = menuBar()->addMenu("View");
   addCommand(viewMenu, kCmdViewMap)->setCheckable(true);
+  addCommand(viewMenu, kCmdViewDetails)->setCheckable(true);
   viewMenu->addSeparator();
   addCommand(viewMenu, kCmdCentreOnSelection);
   addCommand(viewMenu, kCmdShowAllShown);
@@ -298,6 +326,7 @@ void CMainFrame::showGpsState() {
 
 void CMainFrame::updateCommandUi() {
   commands_->updateActions();
+  if (QAction* details = commandAction(kCmdViewDetails)) details->setChecked(detailsDock_ && !detailsDock_->isHidden());
   if (QAction* filters = commandAction(kCmdActiveFilters))
     filters->setChecked(!doc_->loadRunning() && doc_->session().filtersHideCaches());
   if (QAction* selectedOnly = commandAction(kCmdExportSelectedOnly))
@@ -331,6 +360,7 @@ void CMainFrame::resizeEvent(QResizeEvent* event) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   saveWindowGeometry(*this);
   mapPane_->saveLayout();
+  saveDetailsDock(*this, *detailsDock_);
   doc_->shutdown();
   event->accept();
 }

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <memory>
 
+class CCacheDetailsPane;
 class CCommandRegistry;
 class CFrameStatus;
 class CQuickSearchBox;
@@ -22,6 +23,7 @@ class CKestravaView;
 class CLoadProgressBar;
 class CMapPane;
 class QAction;
+class QDockWidget;
 class QLabel;
 class QToolBar;
 class QtPlatform;
@@ -45,6 +47,10 @@ class CMainFrame : public QMainWindow {
   QAction* commandAction(int id) const;
   // The map beside the list (menu View).
   CMapPane* mapPane() const { return mapPane_; }
+  // The selected cache's details in a dock beside or below the list (menu
+  // View), kept in Desktop.ini.
+  CCacheDetailsPane* detailsPane() const { return details_; }
+  QDockWidget* detailsDock() const { return detailsDock_; }
   QToolBar* commandBar() const { return toolbar_; }
   CFrameStatus* status() const { return status_; }
   CQuickSearchBox* searchBox() const { return searchBox_; }
@@ -73,6 +79,8 @@ class CMainFrame : public QMainWindow {
   CCommandRegistry* commands_;
   CGpsFollower* gps_;
   CMapPane* mapPane_ = nullptr;
+  CCacheDetailsPane* details_ = nullptr;
+  QDockWidget* detailsDock_ = nullptr;
   CKestravaView* view_;
   QToolBar* toolbar_ = nullptr;
   CFrameStatus* status_ = nullptr;

@@ -1,10 +1,12 @@
 #include "app/main_frame.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -12,7 +14,6 @@
 #include <QToolBar>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "app/app_test_support.h"
 #include "app/commands.h"
@@ -73,7 +74,7 @@ TEST_F(WindowTest, MenuBarHoldsTheFiveMenusInTheirLayout) {
                                                      "Undo Ignore", "Add to My Caches", "-", "Preferences"}));
   EXPECT_EQ(plain(menus[2]->text()), "View");
   EXPECT_EQ(layoutOf(menus[2]->menu()),
-            QStringList({"Map", "-", "Centre on Selection", "Show All Shown Caches", "-", "Map Source..."}));
+            QStringList({"Map", "Details", "-", "Centre on Selection", "Show All Shown Caches", "-", "Map Source..."}));
   EXPECT_EQ(plain(menus[3]->text()), "Tools");
   EXPECT_EQ(layoutOf(menus[3]->menu()), QStringList({"Export>",
                                                      "Waypoints>",
@@ -239,6 +240,12 @@ TEST_F(WindowTest, FirstWindowShowsEveryDefaultColumn) {
   openThree();
   CKestravaView& view = *frame->view();
   QApplication::processEvents();
+  // A screen narrower than the fitted columns (the test screen is 800 wide)
+  // opens the window maximised; there the list scrolls sideways.
+  if (CMainFrame::preferredSize().width() > frame->screen()->availableGeometry().width()) {
+    EXPECT_TRUE(frame->isMaximized());
+    return;
+  }
   ASSERT_FALSE(frame->isMaximized());
   EXPECT_EQ(frame->size(), CMainFrame::preferredSize());
   EXPECT_LE(view.header()->length(), view.viewport()->width());
@@ -429,14 +436,15 @@ TEST_F(StartTest, SettingsAreRestoredBeforeTheColumnsAreBuilt) {
   {
     CacheListSession saved(platform);
     saved.columns[kTravelBugColumn].visible = false;
-    saved.columns[kNameColumn].width = 3;
+    saved.columns[kOwnerColumn].width = 3;
     ASSERT_TRUE(saved.saveSettings());
   }
+  markListColumnsFitted();  // not a first start of the window
   CKestravaView& view = start();
   EXPECT_EQ(view.columnCount(), 11);
   EXPECT_EQ(view.headerText(2), "Note");
   // Narrower than 10 pixels is widened to 10.
-  EXPECT_EQ(view.columnWidth(section(view, kNameColumn)), 10);
+  EXPECT_EQ(view.columnWidth(section(view, kOwnerColumn)), 10);
 }
 
 TEST_F(StartTest, RequestToEndSavesLikeExit) {

@@ -49,6 +49,19 @@ bool needsDefaultName(const std::u16string& name) {
   return name.empty() || name.front() == u'\r' || name.front() == u'\n';
 }
 
+std::u16string dateText(const DateRecord& date) {
+  if (date.year == 0) return {};
+  char buffer[40];
+  const int length = std::snprintf(buffer, sizeof buffer, "%i-%02i-%02i", date.year, date.month, date.day);
+  return std::u16string(buffer, buffer + std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1));
+}
+
+std::u16string countText(size_t count) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, count);
+  return std::u16string(buffer, result.ptr);
+}
+
 // Every listed cache gets a printable name, also while the "Name" column
 // is hidden, so no other place shows the empty or line-break name.
 void giveDefaultName(Geocache& cache) {
@@ -75,6 +88,7 @@ CacheListSession::CacheListSession(Platform& platform, Options options)
   // Also the unit when a settings file cannot be read: a zero divisor would
   // make every distance infinite.
   centre.setUnitDivisor(kStatuteMileDivisor);
+  addDesktopColumns();
   sortColumn = columnIndexOf(kDistanceHeader);
 }
 
@@ -99,7 +113,23 @@ CacheListSession::SettingsLoad CacheListSession::loadSettings() {
   // Apart from the settings and read whatever they hold: a stored location
   // list keeps the locations this file sets.
   loadExportOptions(exportOptionsPath(), *exportLocations_, exportOptions);
-  return settingsFile_.load(settingsItems(), loadedSettingsVersion);
+  std::vector<ListColumn> desktop;
+  for (const ListColumn& column : columns)
+    if (isDesktopColumn(column.columnId)) desktop.push_back(column);
+  const SettingsLoad result = settingsFile_.load(settingsItems(), loadedSettingsVersion);
+  // The file holds the twelve columns alone; the desktop's keep their state.
+  std::erase_if(columns, [](const ListColumn& column) { return isDesktopColumn(column.columnId); });
+  columns.insert(columns.end(), desktop.begin(), desktop.end());
+  addDesktopColumns();
+  return result;
+}
+
+void CacheListSession::addDesktopColumns() {
+  for (ListColumn& column : desktopColumns()) {
+    const bool present = std::any_of(columns.begin(), columns.end(),
+                                     [&column](const ListColumn& c) { return c.columnId == column.columnId; });
+    if (!present) columns.push_back(std::move(column));
+  }
 }
 
 bool CacheListSession::saveSettings() {
@@ -264,23 +294,53 @@ std::vector<Geocache*> CacheListSession::listedCaches() const {
   return caches;
 }
 
-std::vector<size_t> CacheListSession::visibleColumns() const {
-  std::vector<size_t> shown;
-  shown.reserve(columns.size());
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (i == 0 || columns[i].visible) shown.push_back(i);
+std::vector<size_t> CacheListSession::orderedColumns() const {
+  std::vector<size_t> ordered;
+  ordered.reserve(columns.size());
+  if (!columns.empty()) ordered.push_back(0);
+  for (int32_t id : columnOrder) {
+    for (size_t i = 1; i < columns.size(); ++i) {
+      if (columns[i].columnId != id) continue;
+      if (std::find(ordered.begin(), ordered.end(), i) == ordered.end()) ordered.push_back(i);
+      break;
+    }
   }
+  for (size_t i = 1; i < columns.size(); ++i)
+    if (std::find(ordered.begin(), ordered.end(), i) == ordered.end()) ordered.push_back(i);
+  return ordered;
+}
+
+std::vector<size_t> CacheListSession::visibleColumns() const {
+  std::vector<size_t> shown = orderedColumns();
+  std::erase_if(shown, [this](size_t i) { return i != 0 && !columns[i].visible; });
   return shown;
 }
 
 int CacheListSession::visibleColumnPosition(int32_t columnId) const {
-  int position = 0;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (i != 0 && !columns[i].visible) continue;
-    if (columns[i].columnId == columnId) return position;
-    ++position;
-  }
+  const std::vector<size_t> shown = visibleColumns();
+  for (size_t position = 0; position < shown.size(); ++position)
+    if (columns[shown[position]].columnId == columnId) return static_cast<int>(position);
   return -1;
+}
+
+void CacheListSession::setShownOrder(const std::vector<int32_t>& shownIds) {
+  std::vector<int32_t> order;
+  for (int32_t id : shownIds)
+    if (id != kTypeColumn && std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+  // A hidden column keeps its place after the column it followed.
+  int32_t previous = kTypeColumn;
+  for (size_t i : orderedColumns()) {
+    const int32_t id = columns[i].columnId;
+    if (i == 0) continue;
+    if (std::find(order.begin(), order.end(), id) != order.end()) {
+      previous = id;
+      continue;
+    }
+    auto after = std::find(order.begin(), order.end(), previous);
+    order.insert(after == order.end() ? order.begin() : after + 1, id);
+    previous = id;
+  }
+  columnOrder = std::move(order);
 }
 
 int CacheListSession::columnIndexOf(const std::u16string& header) const {
@@ -326,6 +386,30 @@ ListCell CacheListSession::cellFor(Geocache& cache, int32_t columnId) const {
     case kBearingColumn: cell.text = cache.compassPoint; break;
     case kOwnerColumn: cell.text = cache.owner; break;
     case kLastFoundColumn: cell.text = cache.lastLogDateText(); break;
+    case kSizeColumn:
+      if (!cache.container.empty()) cell.text = cache_tables::containerText(cache.containerIndex());
+      break;
+    case kCacheTypeColumn:
+      cell.text = cacheTypeText(cache);
+      break;
+    case kHiddenColumn:
+      cell.text = dateText(cache.placedDate);
+      break;
+    case kCountryColumn:
+      cell.text = cache.country;
+      break;
+    case kStateColumn:
+      cell.text = cache.state;
+      break;
+    case kTravelBugCountColumn:
+      cell.text = countText(cache.travelBugCount());
+      break;
+    case kLogCountColumn:
+      cell.text = countText(cache.logs.size());
+      break;
+    case kNoteTypeColumn:
+      if (cache.fieldNote) cell.text = siteLogType(cache.fieldNote->type);
+      break;
     default: break;
   }
   return cell;
@@ -339,8 +423,8 @@ std::vector<ListCell> CacheListSession::cellsFor(Geocache& cache) const {
   ListCell typeCell;
   typeCell.image = cache_tables::typeImage(cache.typeIndex());
   cells.push_back(std::move(typeCell));
-  for (size_t i = 1; i < columns.size(); ++i) {
-    if (columns[i].visible) cells.push_back(cellFor(cache, columns[i].columnId));
+  for (size_t i : visibleColumns()) {
+    if (i != 0) cells.push_back(cellFor(cache, columns[i].columnId));
   }
   return cells;
 }

@@ -207,9 +207,16 @@ class CacheListSession {
   int foundImage(const Geocache& cache) const;
   static int noteImage(const Geocache& cache);
 
-  // Indexes into `columns` of the shown columns, in order; the first column
-  // ("Type") is always shown.
+  // Indexes into `columns` of every column in the order shown: "Type" first,
+  // then the ids of columnOrder, then any column it does not name.
+  std::vector<size_t> orderedColumns() const;
+  // Indexes into `columns` of the shown columns, in the order shown; the
+  // first column ("Type") is always shown.
   std::vector<size_t> visibleColumns() const;
+  // The shown columns were moved into this order (ids): columnOrder takes
+  // it, each hidden column staying after the column it followed. "Type"
+  // stays first.
+  void setShownOrder(const std::vector<int32_t>& shownIds);
   // The position among the shown columns of the column with that id, or -1.
   int visibleColumnPosition(int32_t columnId) const;
   // Index into `columns` of the column with that caption, or -1.
@@ -250,7 +257,12 @@ class CacheListSession {
   std::string exportedFieldNotesPath() const;
 
   Coordinate centre;
+  // The settings file's twelve columns, then the desktop's own (ids 12..19),
+  // which the settings file never holds.
   std::vector<ListColumn> columns;
+  // The order the columns are shown in, as column ids (kept by the window);
+  // empty for the order of `columns`.
+  std::vector<int32_t> columnOrder;
   int sortColumn = -1;  // index into columns
   std::u16string userAlias;
   bool doubleTapOpensPage = false;
@@ -267,6 +279,8 @@ class CacheListSession {
 
  private:
   SettingsItems settingsItems();
+  // Appends every desktop column `columns` lacks.
+  void addDesktopColumns();
   // Replaces a small file of the program folder whole (logged on failure).
   static void writeProgramFile(const std::string& path, const std::string& bytes, const std::u16string& source);
   // Notes, travel bugs, ignored marks and distances of freshly loaded caches.

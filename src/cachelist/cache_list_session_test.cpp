@@ -82,7 +82,12 @@ TEST_F(CacheListSessionTest, StartsWithTheTwelveDefaultColumnsInMiles) {
       {u"Found", 10, false},  {u"Name", 200, true},    {u"Diff.", 48, false},  {u"Terr.", 48, false},
       {u"Dist.", 56, false},  {u"Bearing", 48, false}, {u"Owner", 100, true},  {u"Last Found", 100, false},
   };
-  ASSERT_EQ(session.columns.size(), 12u);
+  // The settings file's twelve, then the desktop's eight, hidden.
+  ASSERT_EQ(session.columns.size(), 20u);
+  for (size_t i = 12; i < 20; ++i) {
+    EXPECT_EQ(session.columns[i].columnId, static_cast<int32_t>(i));
+    EXPECT_FALSE(session.columns[i].visible);
+  }
   for (size_t i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(session.columns[i].header, expected[i].header);
@@ -522,6 +527,90 @@ TEST_F(CacheListSessionTest, HiddenColumnsShiftThePositionsOfTheShownOnes) {
   ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
   EXPECT_EQ(session.rows()[0].cells.size(), 10u);
   EXPECT_EQ(session.rows()[0].cells[2].image, kFoundImage);  // "Found" of GC1003
+}
+
+TEST_F(CacheListSessionTest, DesktopColumnsShowTheirValuesAndSortByTheirKeys) {
+  CacheListSession session(platform);
+  session.fieldNotes().Set(u"GC1002", u"not today", FieldNote::DidNotFind);
+  session.fieldNotes().Set(u"GC1004", u"logged", FieldNote::FoundIt);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  Geocache* gc1003 = findCache(session, u"GC1003");
+  Geocache* gc1004 = findCache(session, u"GC1004");
+  gc1003->placedDate = DateRecord{2010, 1, 0, 2};
+  gc1004->country = u"Åland";
+  gc1004->addLog();
+  struct Case {
+    int32_t columnId;
+    const char16_t* header;
+    std::vector<std::u16string> gc1001AndGc1002;  // the cells of both
+    std::vector<std::u16string> ascending;        // ties in file order
+  };
+  const Case cases[] = {
+      {kSizeColumn, u"Size", {u"Regular", u"Micro"}, {u"GC1002", u"GC1003", u"GC1001", u"GC1004"}},
+      {kCacheTypeColumn,
+       u"Cache Type",
+       {u"Traditional Cache", u"Multi-Cache"},
+       {u"GC1004", u"GC1002", u"GC1001", u"GC1003"}},
+      {kHiddenColumn, u"Hidden", {u"2003-06-29", u""}, {u"GC1002", u"GC1004", u"GC1001", u"GC1003"}},
+      {kCountryColumn, u"Country", {u"Nowhere", u""}, {u"GC1002", u"GC1003", u"GC1001", u"GC1004"}},
+      {kStateColumn, u"State", {u"Null Island", u""}, {u"GC1002", u"GC1003", u"GC1004", u"GC1001"}},
+      {kTravelBugCountColumn, u"TBs", {u"1", u"0"}, {u"GC1002", u"GC1003", u"GC1004", u"GC1001"}},
+      {kLogCountColumn, u"Logs", {u"1", u"0"}, {u"GC1002", u"GC1003", u"GC1001", u"GC1004"}},
+      {kNoteTypeColumn, u"Note Type", {u"", u"Didn't find it"}, {u"GC1001", u"GC1003", u"GC1004", u"GC1002"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.header));
+    EXPECT_EQ(session.cellFor(*findCache(session, u"GC1001"), c.columnId).text, c.gc1001AndGc1002[0]);
+    EXPECT_EQ(session.cellFor(*findCache(session, u"GC1002"), c.columnId).text, c.gc1001AndGc1002[1]);
+    session.refresh(false);
+    ASSERT_TRUE(session.sortByHeaderClick(c.header));
+    EXPECT_EQ(rowCodes(session), c.ascending);
+  }
+}
+
+TEST_F(CacheListSessionTest, ColumnOrderPlacesShownColumnsAndKeepsHiddenOnesAfterTheirNeighbour) {
+  CacheListSession session(platform);
+  session.columns[session.columnIndexOf(u"TB")].visible = false;
+  session.columns[session.columnIndexOf(u"Size")].visible = true;
+  auto ids = [&session](const std::vector<size_t>& indexes) {
+    std::vector<int32_t> result;
+    for (size_t i : indexes) result.push_back(session.columns[i].columnId);
+    return result;
+  };
+  // Owner moved to the front, "Type" asked to move: "Type" stays first, the
+  // hidden "TB" stays after "Waypoint".
+  session.setShownOrder({kOwnerColumn, kWaypointColumn, kTypeColumn, kNoteColumn, kFoundColumn, kNameColumn,
+                         kDifficultyColumn, kTerrainColumn, kDistanceColumn, kBearingColumn, kLastFoundColumn,
+                         kSizeColumn});
+  EXPECT_THAT(
+      ids(session.visibleColumns()),
+      ElementsAre(kTypeColumn, kOwnerColumn, kWaypointColumn, kNoteColumn, kFoundColumn, kNameColumn, kDifficultyColumn,
+                  kTerrainColumn, kDistanceColumn, kBearingColumn, kLastFoundColumn, kSizeColumn));
+  EXPECT_EQ(ids(session.orderedColumns())[3], kTravelBugColumn);
+  EXPECT_EQ(session.visibleColumnPosition(kSizeColumn), 11);
+  ASSERT_EQ(session.loadGpx(kSmallGpx), CacheDatabase::LoadOk);
+  // Rows that carry cells follow the same order.
+  const ListRow& first = session.rows()[0];
+  EXPECT_EQ(first.cells[1].text, first.cache->owner);
+  EXPECT_EQ(first.cells[11].text, u"Small");  // GC1003, the nearest
+}
+
+TEST_F(CacheListSessionTest, SettingsFileKeepsTheTwelveColumnsAndTheDesktopColumnsKeepTheirState) {
+  {
+    CacheListSession session(platform);
+    session.columns[session.columnIndexOf(u"Country")].visible = true;
+    session.columns[session.columnIndexOf(u"Owner")].width = 123;
+    ASSERT_TRUE(session.saveSettings());
+  }
+  CacheListSession reread(platform);
+  reread.columns[reread.columnIndexOf(u"State")].visible = true;  // as the window restores it first
+  ASSERT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
+  ASSERT_EQ(reread.columns.size(), 20u);
+  EXPECT_EQ(reread.columns[kOwnerColumn].width, 123);
+  // The file never held "Country"; "State" kept what it had before the read.
+  EXPECT_FALSE(reread.columns[reread.columnIndexOf(u"Country")].visible);
+  EXPECT_TRUE(reread.columns[reread.columnIndexOf(u"State")].visible);
+  for (size_t i = 0; i < reread.columns.size(); ++i) EXPECT_EQ(reread.columns[i].columnId, static_cast<int32_t>(i));
 }
 
 TEST_F(CacheListSessionTest, RemovingARowKeepsListIndexesInStep) {

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cachedb/cache_tables.h"
 #include "cachedb/geocache.h"
+#include "fieldnotes/field_note.h"
 #include "persist/stream.h"
 
 namespace {
@@ -81,12 +83,51 @@ int compareLastFound(Geocache& a, Geocache& b) {
   return threeWay(std::string_view(textA), std::string_view(textB));
 }
 
+// Containers from the smallest up; the kinds without a size come last.
+int containerRank(const Geocache& cache) {
+  if (cache.container.empty()) return 9;
+  static constexpr int kRanks[cache_tables::kContainerCount] = {
+      8,  // Unknown
+      1,  // Micro
+      5,  // Other
+      3,  // Regular
+      4,  // Large
+      6,  // Virtual
+      7,  // Not Listed
+      2,  // Small
+  };
+  const int index = cache.containerIndex();
+  return index >= 0 && index < cache_tables::kContainerCount ? kRanks[index] : 8;
+}
+
+int compareSize(Geocache& a, Geocache& b) { return threeWay(containerRank(a), containerRank(b)); }
+int compareCacheType(Geocache& a, Geocache& b) { return compareTextNoCase(cacheTypeText(a), cacheTypeText(b)); }
+// Caches without a hidden date (year 0) come first.
+int compareHidden(Geocache& a, Geocache& b) {
+  const DateRecord& da = a.placedDate;
+  const DateRecord& db = b.placedDate;
+  if (da.year != db.year) return threeWay(da.year, db.year);
+  if (da.month != db.month) return threeWay(da.month, db.month);
+  return threeWay(da.day, db.day);
+}
+int compareCountry(Geocache& a, Geocache& b) { return compareTextNoCase(a.country, b.country); }
+int compareState(Geocache& a, Geocache& b) { return compareTextNoCase(a.state, b.state); }
+int compareLogCount(Geocache& a, Geocache& b) { return threeWay(a.logs.size(), b.logs.size()); }
+// No note first, then the note types in their order (found, not found,
+// note, archive, the later ones).
+int compareNoteType(Geocache& a, Geocache& b) {
+  const int32_t ta = a.fieldNote ? a.fieldNote->type : -1;
+  const int32_t tb = b.fieldNote ? b.fieldNote->type : -1;
+  return threeWay(ta, tb);
+}
+
 int compareNothing(Geocache&, Geocache&) { return 0; }
 
-constexpr CacheCompare kCompares[kColumnCount] = {
-    compareType,       compareCode,    compareTravelBugs, compareNote,
-    compareFound,      compareName,    compareDifficulty, compareTerrain,
-    compareDistance,   compareBearing, compareOwner,      compareLastFound,
+constexpr CacheCompare kCompares[kAllColumnsCount] = {
+    compareType,    compareCode,       compareTravelBugs, compareNote,      compareFound,
+    compareName,    compareDifficulty, compareTerrain,    compareDistance,  compareBearing,
+    compareOwner,   compareLastFound,  compareSize,       compareCacheType, compareHidden,
+    compareCountry, compareState,      compareTravelBugs, compareLogCount,  compareNoteType,
 };
 
 }  // namespace
@@ -105,8 +146,15 @@ int compareTextNoCase(const std::u16string& a, const std::u16string& b) {
   return threeWay(a.size(), b.size());
 }
 
+const std::u16string& cacheTypeText(Geocache& cache) {
+  // A waypoint row of the caches file has no cache type: its symbol says
+  // what it is ("Parking Area").
+  if (cache.isWaypointRow()) return cache.symbol;
+  return cache_tables::typeText(cache.typeIndex());
+}
+
 CacheCompare compareForColumn(int32_t columnId) {
-  if (columnId < 0 || columnId >= kColumnCount) return compareNothing;
+  if (columnId < 0 || columnId >= kAllColumnsCount) return compareNothing;
   return kCompares[columnId];
 }
 
@@ -134,6 +182,59 @@ std::vector<ListColumn> defaultColumns() {
     columns.push_back(std::move(column));
   }
   return columns;
+}
+
+std::vector<ListColumn> desktopColumns() {
+  struct Default {
+    const char16_t* header;
+    int32_t width;
+    bool isText;
+  };
+  static constexpr Default kDefaults[kAllColumnsCount - kColumnCount] = {
+      {u"Size", 64, true},   {u"Cache Type", 120, true}, {u"Hidden", 80, false}, {u"Country", 100, true},
+      {u"State", 100, true}, {u"TBs", 40, false},        {u"Logs", 40, false},   {u"Note Type", 100, true},
+  };
+  std::vector<ListColumn> columns;
+  columns.reserve(std::size(kDefaults));
+  for (int32_t id = kColumnCount; id < kAllColumnsCount; ++id) {
+    const Default& row = kDefaults[id - kColumnCount];
+    ListColumn column;
+    column.header = row.header;
+    column.width = row.width;
+    column.columnId = id;
+    column.visible = false;
+    column.isTextColumn = row.isText;
+    column.compare = compareForColumn(id);
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
+std::u16string_view columnSampleText(int32_t columnId) {
+  static constexpr std::u16string_view kSamples[kAllColumnsCount] = {
+      u"",
+      u"GCZZZZZ",
+      u"",
+      u"",
+      u"",
+      u"",
+      u"4.5",
+      u"4.5",
+      u"25000.00",
+      u"NNW",
+      u"Owner's name",
+      u"2026-12-31",
+      u"Not Listed",
+      u"Letterbox Hybrid",
+      u"2026-12-31",
+      u"United Kingdom",
+      u"Rheinland-Pfalz",
+      u"99",
+      u"999",
+      u"Didn't find it",
+  };
+  if (columnId < 0 || columnId >= kAllColumnsCount) return {};
+  return kSamples[columnId];
 }
 
 int32_t ListColumn::Serialize(CStream& stream) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Geocache;
@@ -26,8 +27,22 @@ enum ColumnId : int32_t {
   kBearingColumn = 9,
   kOwnerColumn = 10,
   kLastFoundColumn = 11,
-  kColumnCount = 12,
+  kColumnCount = 12,  // the columns of the settings file
+  // The desktop's own columns, kept in Desktop.ini and never in the
+  // settings file.
+  kSizeColumn = 12,
+  kCacheTypeColumn = 13,
+  kHiddenColumn = 14,
+  kCountryColumn = 15,
+  kStateColumn = 16,
+  kTravelBugCountColumn = 17,
+  kLogCountColumn = 18,
+  kNoteTypeColumn = 19,
+  kAllColumnsCount = 20,
 };
+
+// Whether a column id names one of the desktop's own columns (12..19).
+inline bool isDesktopColumn(int32_t columnId) { return columnId >= kColumnCount && columnId < kAllColumnsCount; }
 
 struct ListColumn {
   std::u16string header;   // caption, and the column's identity when sorting
@@ -44,11 +59,20 @@ struct ListColumn {
   int32_t Serialize(class CStream& stream);
 };
 
-// The comparison for a column id; ids outside 0..11 get one that calls every
+// The comparison for a column id; ids outside 0..19 get one that calls every
 // pair equal, so a damaged settings file cannot break sorting.
 CacheCompare compareForColumn(int32_t columnId);
 // The twelve columns in their fixed order with their default widths.
 std::vector<ListColumn> defaultColumns();
+// The desktop's eight columns (ids 12..19), hidden, with their default widths.
+std::vector<ListColumn> desktopColumns();
+// A long typical value of the column ("25000.00" for "Dist."), for a window
+// to size the column so that its values show whole; empty for image columns.
+std::u16string_view columnSampleText(int32_t columnId);
+
+// The text of the "Cache Type" column: the type's GPX spelling, or for a
+// waypoint row of the caches file (no cache type) its symbol.
+const std::u16string& cacheTypeText(Geocache& cache);
 
 // Case-insensitive order of two texts (letters folded to lower case), the
 // order of the "Waypoint", "Name" and "Owner" columns.

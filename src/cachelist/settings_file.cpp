@@ -67,7 +67,11 @@ void SettingsFile::serialize(CStream& stream, const SettingsItems& items, int32_
   }
 
   if (writing) {
-    writeEntries(stream, items.columns, [](CStream& out, ListColumn& column) { column.Serialize(out); });
+    // The desktop's own columns are kept by the window, not here.
+    std::vector<ListColumn> stored;
+    for (const ListColumn& column : items.columns)
+      if (!isDesktopColumn(column.columnId)) stored.push_back(column);
+    writeEntries(stream, stored, [](CStream& out, ListColumn& column) { column.Serialize(out); });
   } else if (version > 99) {
     std::vector<ListColumn> read;
     readEntries(stream, [&read](CStream& in) {

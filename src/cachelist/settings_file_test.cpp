@@ -210,7 +210,7 @@ TEST_F(SettingsFileTest, ColumnsOfAnUnknownIdOrNoneAtAllDoNotBreakTheList) {
   writeSettingsOfVersion(source, 106, settingsPath());
   CacheListSession session(platform);
   ASSERT_EQ(session.loadSettings(), CacheListSession::SettingsLoad::Loaded);
-  EXPECT_EQ(session.columns.size(), 12u);
+  EXPECT_EQ(session.columns.size(), 20u);  // the twelve defaults, then the desktop's own
   EXPECT_EQ(session.sortColumn, session.columnIndexOf(u"Dist."));
 }
 

@@ -51,8 +51,10 @@ CListPreferencesDlg::CListPreferencesDlg(QtPlatform& platform, std::vector<ListC
 void CListPreferencesDlg::OnInitDialog() {
   const QIcon image = columnImage();
   tree_->clear();
-  // The first column, "Type", cannot be hidden and is not offered.
+  // The first column, "Type", cannot be hidden and is not offered; the
+  // desktop's own columns are offered by the list's header menu.
   for (size_t i = 1; i < columns_.size(); ++i) {
+    if (isDesktopColumn(columns_[i].columnId)) continue;
     auto* item = new QTreeWidgetItem(tree_);
     item->setText(0, toQString(columns_[i].header));
     item->setIcon(0, image);

@@ -334,7 +334,11 @@ TEST_F(SettingsCommandTest, PreferencesClosedWithoutOkChangesNothing) {
     d.close();
   });
   frame->commandAction(kCmdPreferences)->trigger();
-  for (const ListColumn& listColumn : view.session().columns) EXPECT_TRUE(listColumn.visible);
+  for (const ListColumn& listColumn : view.session().columns) {
+    if (!isDesktopColumn(listColumn.columnId)) {
+      EXPECT_TRUE(listColumn.visible);
+    }
+  }
   EXPECT_EQ(view.columnCount(), columns);
   EXPECT_FALSE(view.session().settingsDirty);
 }
