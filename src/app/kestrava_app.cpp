@@ -50,15 +50,19 @@ std::string CKestravaApp::autoReloadPath() {
   return name;
 }
 
-bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
-  std::error_code error;
-  std::string document = commandLineFile.empty()
-                             ? autoReloadPath()
-                             : std::filesystem::absolute(commandLineFile, error).lexically_normal().string();
-  if (error) document = commandLineFile;
+bool CKestravaApp::InitInstance(const std::vector<std::string>& commandLineFiles) {
+  std::vector<std::string> documents;
+  for (const std::string& file : commandLineFiles) {
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(file, error).lexically_normal().string();
+    documents.push_back(error ? file : absolute);
+  }
   frame_ = std::make_unique<CMainFrame>(platform_);
+  if (documents.empty()) {
+    if (std::string last = autoReloadPath(); !last.empty()) documents = frame_->doc().session().filesToReopen(last);
+  }
   frame_->show();
-  frame_->doc().OnInitialUpdate(document);
+  frame_->doc().OnInitialUpdate(documents);
   frame_->updateCommandUi();
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMainFrame;
 class QtPlatform;
@@ -18,10 +19,14 @@ class CKestravaApp {
 
   static CKestravaApp* instance();
 
-  // Builds and shows the main window on the auto-reload file's GPX file, or
-  // on none. A file given on the command line is loaded instead, as "Load
-  // GPX File" would load it (so the next start reopens it). Always succeeds.
-  bool InitInstance(const std::string& commandLineFile = {});
+  // Builds and shows the main window on the auto-reload file's GPX file
+  // (with the other files of the set loaded with it, LoadedFiles.txt), or on
+  // none. Files given on the command line are loaded instead, as "Load GPX
+  // File" would load them (so the next start reopens them). Always succeeds.
+  bool InitInstance(const std::vector<std::string>& commandLineFiles = {});
+  bool InitInstance(const std::string& commandLineFile) {
+    return InitInstance(commandLineFile.empty() ? std::vector<std::string>{} : std::vector{commandLineFile});
+  }
   // The path "/DefaultGpxFile.txt" in the program folder names (UTF-16LE,
   // at most 259 characters), or empty when the file is missing, unreadable
   // or names a file that does not exist.

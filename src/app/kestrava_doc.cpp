@@ -56,7 +56,7 @@ CKestravaDoc::CKestravaDoc(QtPlatform& platform, QObject* parent)
 
 CKestravaDoc::~CKestravaDoc() { shutdown(); }
 
-void CKestravaDoc::OnInitialUpdate(const std::string& documentPath) {
+void CKestravaDoc::OnInitialUpdate(const std::vector<std::string>& documentPaths) {
   session_.loadSettings();
   {
     QSettings desktop(desktopSettingsPath(), QSettings::IniFormat);
@@ -64,7 +64,7 @@ void CKestravaDoc::OnInitialUpdate(const std::string& documentPath) {
     singleTapOpens_ = desktop.value(kSingleTapOpensKey).toBool();
   }
   table_->rebuildColumns();
-  loadGpx(documentPath);
+  loadGpxFiles(documentPaths);
   pageGenerator_->loadTemplate(CPath().Combine("/Docs/CachePageTpl.htm"));
   // The window may have closed while the file dialog was open.
   if (!shutDown_) saveTimer_.start();
@@ -84,11 +84,15 @@ void CKestravaDoc::shutdown() {
 void CKestravaDoc::onSaveTimer() { session_.saveSettingsIfDirty(); }
 
 void CKestravaDoc::loadGpx(const std::string& path) {
-  if (path.empty()) {
+  loadGpxFiles(path.empty() ? std::vector<std::string>{} : std::vector{path});
+}
+
+void CKestravaDoc::loadGpxFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) {
     chooseAndLoadGpx();
     return;
   }
-  if (!shutDown_) loader_->start(path);
+  if (!shutDown_) loader_->start(paths);
 }
 
 void CKestravaDoc::chooseAndLoadGpx() {
@@ -96,18 +100,20 @@ void CKestravaDoc::chooseAndLoadGpx() {
   FileDialogRequest request;
   request.defaultExtension = u"gpx";
   request.filterName = u"GPX Files";
-  request.pattern = u"*.gpx";
+  request.pattern = u"*.gpx *.zip";
   if (!session_.gpxPath.empty())
     request.initialPath = std::filesystem::path(session_.gpxPath).parent_path().string();
-  std::optional<std::string> path = platform_.openFileDialog(request);
-  if (path && !path->empty()) loadGpx(*path);
+  std::vector<std::string> paths = platform_.openFilesDialog(request);
+  std::erase(paths, std::string());
+  if (!paths.empty()) loadGpxFiles(paths);
 }
 
 void CKestravaDoc::loadFinished() {
   // The old database goes: nothing may point into it any more.
   setSelectedCache(nullptr);
   table_->replaceRows([this] { session_.finishLoad(loader_->pending()); });
-  session_.reportEmptyList();
+  // What of the files could not be read, then an empty list's message.
+  session_.reportLoad(loader_->pending());
 }
 
 void CKestravaDoc::setSelectedCache(Geocache* cache) {

@@ -1,5 +1,5 @@
 // The Kestrava program. The settings file and the auto-reload file are its
-// configuration; the command line may name a GPX file to open and, with
+// configuration; the command line may name GPX files to open and, with
 // --data DIR, the folder it writes into.
 #include <QApplication>
 #include <QIcon>
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [&app] {
     if (CMainFrame* frame = app.mainFrame()) frame->doc().shutdown();
   });
-  app.InitInstance(line.gpxFile);
+  app.InitInstance(line.gpxFiles);
   // A window closed while the start-up file dialog was open has already
   // saved; the event loop would wait for nothing.
   const int status = app.mainFrame()->isVisible() ? application.exec() : 0;
