@@ -69,7 +69,7 @@ int CGpxFileInfoDlg::DoModal() {
 }
 
 void CGpxFileInfoDlg::fitToRows() {
-  // Both columns as wide as their texts, every row in view up to most of
+  // The columns as wide as their texts, every row in view up to most of
   // the screen's height; the user may make the window larger.
   int columnsWidth = 0;
   for (int column = 0; column < list_->columnCount(); ++column) {
