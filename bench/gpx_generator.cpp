@@ -233,7 +233,7 @@ void appendCache(std::string& out, Random& random, int index, bool distinctRegio
   out.append("    </groundspeak:cache>\r\n  </wpt>\r\n");
 }
 
-void writeCaches(std::ostream& out, int cacheCount, uint32_t seed, bool distinctRegions) {
+void writeCaches(std::ostream& out, int cacheCount, uint32_t seed, bool distinctRegions, int firstIndex = 0) {
   Random random(seed);
   std::string buffer;
   buffer.reserve(1 << 20);
@@ -249,7 +249,7 @@ void writeCaches(std::ostream& out, int cacheCount, uint32_t seed, bool distinct
       "  <time>2024-06-30T12:00:00Z</time>\r\n"
       "  <keywords>cache, geocache, generated</keywords>\r\n");
   for (int i = 0; i < cacheCount; ++i) {
-    appendCache(buffer, random, i, distinctRegions);
+    appendCache(buffer, random, firstIndex + i, distinctRegions);
     if (buffer.size() > (1 << 20) - 16384) {
       out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       buffer.clear();
@@ -327,6 +327,10 @@ long long ensureFile(const std::string& path, int cacheCount, uint32_t seed,
 }  // namespace
 
 void writeGpx(std::ostream& out, int cacheCount, uint32_t seed) { writeCaches(out, cacheCount, seed, false); }
+
+void writeGpxFrom(std::ostream& out, int cacheCount, uint32_t seed, int firstIndex) {
+  writeCaches(out, cacheCount, seed, false, firstIndex);
+}
 
 void writeGpxWithDistinctRegions(std::ostream& out, int cacheCount, uint32_t seed) {
   writeCaches(out, cacheCount, seed, true);

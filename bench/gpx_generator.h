@@ -10,6 +10,10 @@
 
 // Writes a whole GPX document of cacheCount caches.
 void writeGpx(std::ostream& out, int cacheCount, uint32_t seed);
+// The same with codes from the firstIndex-th on: files written with
+// overlapping ranges hold caches in common, as pocket queries of
+// neighbouring areas do (their records differ with the seed).
+void writeGpxFrom(std::ostream& out, int cacheCount, uint32_t seed, int firstIndex);
 
 // The same caches, each with a country and a state of its own ("Germany 17",
 // "Bayern 17"): the worst case for the lists of distinct names.

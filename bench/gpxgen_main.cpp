@@ -1,7 +1,8 @@
-// kestrava-gpxgen N OUT.gpx [SEED] [--wpts] [--distinct-regions]: writes a
-// synthetic GPX file of N caches; with --wpts also their waypoint file
-// OUT-wpts.gpx beside it; --distinct-regions gives every cache a country and
-// a state of its own.
+// kestrava-gpxgen N OUT.gpx [SEED] [--wpts] [--distinct-regions] [--first=K]:
+// writes a synthetic GPX file of N caches; with --wpts also their waypoint
+// file OUT-wpts.gpx beside it; --distinct-regions gives every cache a country
+// and a state of its own; --first=K numbers the caches' codes from the K-th
+// on (files of overlapping ranges hold caches in common).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,15 +13,18 @@
 int main(int argc, char** argv) {
   bool withWaypoints = false;
   bool distinctRegions = false;
+  long firstIndex = 0;
   for (bool taken = true; taken && argc > 1;) {
     const std::string last = argv[argc - 1];
-    taken = last == "--wpts" || last == "--distinct-regions";
+    const bool first = last.rfind("--first=", 0) == 0;
+    taken = last == "--wpts" || last == "--distinct-regions" || first;
     if (last == "--wpts") withWaypoints = true;
     if (last == "--distinct-regions") distinctRegions = true;
+    if (first) firstIndex = std::strtol(last.c_str() + 8, nullptr, 10);
     if (taken) --argc;
   }
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: kestrava-gpxgen N OUT.gpx [SEED] [--wpts] [--distinct-regions]\n");
+  if (argc < 3 || argc > 4 || firstIndex < 0 || firstIndex > 100000000) {
+    std::fprintf(stderr, "usage: kestrava-gpxgen N OUT.gpx [SEED] [--wpts] [--distinct-regions] [--first=K]\n");
     return 2;
   }
   char* end = nullptr;
@@ -39,7 +43,7 @@ int main(int argc, char** argv) {
   if (distinctRegions) {
     writeGpxWithDistinctRegions(out, static_cast<int>(count), seed);
   } else {
-    writeGpx(out, static_cast<int>(count), seed);
+    writeGpxFrom(out, static_cast<int>(count), seed, static_cast<int>(firstIndex));
   }
   out.close();
   if (!out) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/cache_table_model.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   frame.show();
   CKestravaView& view = *frame.view();
   CKestravaDoc& doc = frame.doc();
-  doc.OnInitialUpdate({});  // asks for a file: the scripted dialog chooses none
+  doc.OnInitialUpdate(std::vector<std::string>{});  // asks for a file: the scripted dialog chooses none
   view.session().database().setStoreLongTexts(lessMemory);
   // Loads as "Load GPX File" does and turns the event loop until the end.
   auto loadAndWait = [&doc](const std::string& path) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -177,7 +178,6 @@ TEST_F(CliCommandsTest, ListReportsWhyNothingIsListed) {
       {{"list", empty}, 0, "Empty GPX File.\n", false},
       {{"list", kSmallGpx, "--settings", strict}, 0, "No Cache Matches Your Criteria.\n", false},
       {{"list"}, 1, "usage: kestrava-cli list GPXFILE", true},
-      {{"list", kSmallGpx, "other.gpx"}, 1, "usage: ", true},
       {{"list", kSmallGpx, "--bogus", "1"}, 1, "usage: ", true},
       {{"list", kSmallGpx, "--center", "91,0"}, 1, "usage: ", true},
       {{"list", kSmallGpx, "--center", "12.5"}, 1, "usage: ", true},
@@ -424,6 +424,50 @@ TEST_F(CliCommandsTest, ExportWithWaypointsWritesEachCachesWaypointsAfterIt) {
   EXPECT_THAT(readFileBytes(temp.file("out-wpts.file")),
               HasSubstr("<name>0031J2H</name>\n    <cmt>Kostenfreies Parken"));
   EXPECT_EQ(run({"export", "loc", caches, "--with-waypoints", "--with-waypoints"}).status, 1);
+}
+
+// Pocket queries as they arrive: several files, archives among them, listed
+// and exported as one; page and report read one file, which may be an archive.
+TEST_F(CliCommandsTest, ListAndExportTakeSeveralFilesPageAndReportOneArchive) {
+  const std::string archive = temp.file("pq.zip");
+  const std::string make =
+      "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED); "
+      "z.write(sys.argv[2], 'gc31j2h.gpx'); z.write(sys.argv[3], 'gc31j2h-wpts.gpx'); z.close()\" " +
+      quoted(archive) + " " + quoted(fixturePath("cgeo/gc31j2h.gpx")) + " " +
+      quoted(fixturePath("cgeo/gc31j2h_wpts.gpx"));
+  ASSERT_EQ(0, std::system(make.c_str()));
+  const std::string settings = userSettings();
+
+  const RunResult list = run({"list", kSmallGpx, archive, kSmallGpx, "--settings", settings, "--center", "0,0"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.err, "");
+  std::vector<std::string> codes;
+  for (size_t line = 0; line < list.out.size(); line = list.out.find('\n', line) + 1)
+    codes.push_back(list.out.substr(line, list.out.find('\t', line) - line));
+  EXPECT_EQ(codes, (std::vector<std::string>{"GC1001", "GC1004", "GC1002", "GC31J2H"}));
+
+  const RunResult partly = run({"list", kSmallGpx, temp.file("gone.gpx"), "--settings", settings});
+  EXPECT_EQ(partly.status, 0);
+  EXPECT_EQ(partly.err, "The other files are loaded, but these could not be read whole:\nCannot open " +
+                            temp.file("gone.gpx") + " for reading: No such file or directory\n");
+  EXPECT_EQ(std::count(partly.out.begin(), partly.out.end(), '\n'), 3);
+  EXPECT_EQ(run({"list", temp.file("gone.gpx"), temp.file("gone2.gpx")}).status, 2);
+
+  const std::string out = temp.file("out.loc");
+  const RunResult exported =
+      run({"export", "loc", kSmallGpx, archive, "--with-waypoints", "--out", out, "--settings", settings});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.out, "Successfully wrote 6 waypoints to " + out + "\n");
+
+  // The suite's program folder has no Docs/.
+  const std::string docs = std::string(KESTRAVA_SOURCE_DIR) + "/resources/Docs/";
+  const RunResult page =
+      run({"page", archive, "GC31J2H", "--out", temp.file("page.html"), "--template", docs + "CachePageTpl.htm"});
+  EXPECT_EQ(page.status, 0) << page.err;
+  EXPECT_THAT(readFileBytes(temp.file("page.html")), HasSubstr("Hockenheimer City-Brunnen"));
+  EXPECT_EQ(run({"page", kSmallGpx, archive, "GC31J2H"}).status, 1) << "page takes one file";
+  EXPECT_EQ(run({"report", kSmallGpx, archive}).status, 1) << "report takes one file";
+  EXPECT_EQ(run({"map", kSmallGpx, archive, "--out", temp.file("map.png")}).status, 1) << "map takes one file";
 }
 
 TEST_F(CliCommandsTest, FieldNotesWritesOnlyNewNotesUnlessAll) {

@@ -3,7 +3,7 @@
 // program's message. The GPX file takes the caches in list order, with the
 // user's field notes as first logs unless --no-notes. --with-waypoints writes
 // each cache's additional waypoints (from the waypoint file beside the GPX
-// file) after it, in every format.
+// file) after it, in every format. Several files export as one list.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -48,7 +48,7 @@ int runExport(const CliArgs& args) {
   if (!takeFlag(rest, "--no-notes", noNotes) || (noNotes && kind != ExportKind::Gpx)) return usageError();
   if (!takeFlag(rest, "--with-waypoints", withWaypoints)) return usageError();
   SessionArgs options;
-  if (!parseSessionArgs(rest, {"--out"}, true, options) || options.positional.size() != 1) {
+  if (!parseSessionArgs(rest, {"--out"}, true, options) || options.positional.empty()) {
     return usageError();
   }
   CliSession session(options, kind == ExportKind::Gpx ? CliSession::Texts::All : CliSession::Texts::ListedFieldsOnly);
@@ -56,7 +56,7 @@ int runExport(const CliArgs& args) {
   // Every description and log goes into the GPX file: they wait in the text
   // store rather than in memory, so a file of any size exports.
   if (kind == ExportKind::Gpx) session.list().database().setStoreLongTexts(true);
-  if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
+  if (session.loadGpx(options.positional) != CacheDatabase::LoadOk) return 2;
 
   CacheListSession& list = session.list();
   const auto out = options.values.find("--out");

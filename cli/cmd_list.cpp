@@ -1,5 +1,5 @@
 // kestrava-cli list: the caches the list view would show, in its order, one
-// tab-separated line each.
+// tab-separated line each; several files are listed as one.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -71,7 +71,7 @@ int runList(const CliArgs& args) {
   bool gps = false;
   if (!takeFlag(rest, "--gps", gps)) return usageError();
   SessionArgs options;
-  if (!parseSessionArgs(rest, {"--gpsd"}, true, options) || options.positional.size() != 1) return usageError();
+  if (!parseSessionArgs(rest, {"--gpsd"}, true, options) || options.positional.empty()) return usageError();
   const auto gpsdOption = options.values.find("--gpsd");
   std::string host;
   std::string port;
@@ -87,7 +87,7 @@ int runList(const CliArgs& args) {
                                     : loadGpsOptions(gpsOptionsPathBeside(session.list().settingsPath())).gpsdAddress;
     if (!takeGpsCentre(address, session.list().centre)) return 2;
   }
-  if (session.loadGpx(options.positional[0]) != CacheDatabase::LoadOk) return 2;
+  if (session.loadGpx(options.positional) != CacheDatabase::LoadOk) return 2;
 
   // One write per 64 KB rather than per 4 KB of lines.
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);

@@ -11,15 +11,15 @@
 
 int usageError() {
   std::fputs(
-      "usage: kestrava-cli list GPXFILE [--center LAT,LON | --gps [--gpsd HOST:PORT]] [--unit km|mi|nm]\n"
+      "usage: kestrava-cli list GPXFILE... [--center LAT,LON | --gps [--gpsd HOST:PORT]] [--unit km|mi|nm]\n"
       "                         [--settings FILE]\n"
       "       kestrava-cli settings [--settings FILE]\n"
       "       kestrava-cli init-settings --center LAT,LON [--unit km|mi|nm] [--settings FILE]\n"
       "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE | --open] [--settings FILE]\n"
       "       kestrava-cli report GPXFILE [--out FILE] [--settings FILE]\n"
-      "       kestrava-cli export magellan|loc|ostia|pushpin GPXFILE [--out FILE] [--settings FILE]\n"
+      "       kestrava-cli export magellan|loc|ostia|pushpin GPXFILE... [--out FILE] [--settings FILE]\n"
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
-      "       kestrava-cli export gpx GPXFILE [--out FILE] [--no-notes] [--settings FILE]\n"
+      "       kestrava-cli export gpx GPXFILE... [--out FILE] [--no-notes] [--settings FILE]\n"
       "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
       "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
       "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
@@ -28,6 +28,9 @@ int usageError() {
       "       kestrava-cli device send GPXFILE --device DIR [--name NAME] [--with-waypoints] [--settings FILE]\n"
       "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
       "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
+      "A GPXFILE may be a ZIP archive of GPX files (a pocket query as the site sends it).\n"
+      "list and export take several, listed as one: a cache in several files once, with\n"
+      "the newest file's record and the logs of all.\n"
       "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
       "list and export take --search TEXT: only the caches whose code, name, owner or placed-by\n"
       "hold TEXT, letter case and accents aside, as the window's search box shows them.\n"

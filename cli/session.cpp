@@ -215,10 +215,10 @@ class ProgressLine : public LoadObserver {
 
 }  // namespace
 
-int CliSession::loadGpx(const std::string& path) {
+int CliSession::loadGpx(const std::vector<std::string>& paths) {
   CacheListSession& list = state_->list;
-  if (args_.quiet || !::isatty(STDERR_FILENO)) return list.loadGpx(path);
-  std::unique_ptr<CacheListSession::PendingLoad> load = list.beginLoad(path);
+  if (args_.quiet || !::isatty(STDERR_FILENO)) return list.loadGpx(paths);
+  std::unique_ptr<CacheListSession::PendingLoad> load = list.beginLoad(paths);
   {
     ProgressLine progress;
     list.runLoad(*load, &progress);

@@ -110,7 +110,10 @@ class CliSession {
   // The list's loadGpx; a failure's text has already gone to stderr. A
   // load that takes a while shows a progress line on stderr when stderr is
   // a terminal and --quiet was not given; files and pipes never get it.
-  int loadGpx(const std::string& path);
+  int loadGpx(const std::string& path) { return loadGpx(std::vector<std::string>{path}); }
+  // Several files as one list; a file that fails among good ones is said
+  // once on stderr and the others load.
+  int loadGpx(const std::vector<std::string>& paths);
 
   CacheListSession& list() { return state_->list; }
   ConsolePlatform& platform() { return state_->platform; }

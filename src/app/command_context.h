@@ -52,6 +52,8 @@ class CommandContext {
   virtual void centreOn(double latitude, double longitude) = 0;
   // Loads a GPX file in the background; an empty path asks for one.
   virtual void loadGpx(const std::string& path) = 0;
+  // Several files as one list (gpx_file_set.h); none asks for them.
+  virtual void loadGpxFiles(const std::vector<std::string>& paths) = 0;
   // The desktop's clicks (off) or a touch screen's taps (on).
   virtual bool singleTapOpens() const = 0;
   virtual void setSingleTapOpens(bool on) = 0;

@@ -18,10 +18,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       line.dataFolder = arguments[++i];
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       return {CommandLine::Action::Fail, {}, {}, "unknown option " + argument};
-    } else if (!line.gpxFile.empty()) {
-      return {CommandLine::Action::Fail, {}, {}, "only one GPX file can be opened"};
     } else {
-      line.gpxFile = argument;
+      line.gpxFiles.push_back(argument);
     }
   }
   return line;
@@ -29,10 +27,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText(const std::string& program) {
   return "Usage: " + program +
-         " [--data DIR] [FILE.gpx]\n"
-         "A geocaching companion: lists the caches of a GPX file by distance from a centre.\n"
+         " [--data DIR] [FILE ...]\n"
+         "A geocaching companion: lists the caches of GPX files by distance from a centre.\n"
          "\n"
-         "  FILE.gpx    open this file instead of the last one; the next start reopens it\n"
+         "  FILE ...    open these GPX files or ZIP archives (several as one list) instead\n"
+         "              of the last ones; the next start reopens them\n"
          "  --data DIR  keep settings, logs and pages in DIR (made if missing) instead of\n"
          "              the program folder or the user's folders\n"
          "  --help      show this text and exit\n"

@@ -1,6 +1,7 @@
-// The program's command line: "Kestrava [--data DIR] [FILE.gpx]", "--help", "--version".
-// A file given there is opened instead of the last one and becomes the file
-// the next start reopens, as if it had been chosen with "Load GPX File".
+// The program's command line: "Kestrava [--data DIR] [FILE ...]", "--help", "--version".
+// Files given there (GPX files or ZIP archives, several as one list) are
+// opened instead of the last ones and are what the next start reopens, as
+// if they had been chosen with "Load GPX File".
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 struct CommandLine {
   enum class Action { Run, Help, Version, Fail };
   Action action = Action::Run;
-  std::string gpxFile;  // empty: the last file, or the question for one
+  std::vector<std::string> gpxFiles;  // none: the last files, or the question for one
   std::string dataFolder;  // --data DIR: where the program writes; empty: its own rule
   std::string error;    // for Fail: what was wrong, for the error stream
 };

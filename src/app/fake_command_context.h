@@ -66,6 +66,10 @@ class FakeCommandContext : public CommandContext {
     loads.push_back(path);
     if (!path.empty()) session_.loadGpx(path);
   }
+  void loadGpxFiles(const std::vector<std::string>& paths) override {
+    for (const std::string& path : paths) loads.push_back(path);
+    if (!paths.empty()) session_.loadGpx(paths);
+  }
   bool singleTapOpens() const override { return singleTap; }
   void setSingleTapOpens(bool on) override { singleTap = on; }
   void setTapsAllowed(bool on) override { tapsAllowed.push_back(on); }

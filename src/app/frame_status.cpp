@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QStringList>
 
 #include "app/kestrava_doc.h"
 #include "cachelist/list_status.h"
@@ -53,7 +54,9 @@ void CFrameStatus::update() {
   const ListStatus status = listStatus(doc_.session());
   caches_->setText(toQString(status.caches));
   file_->setText(toQString(status.file));
-  file_->setToolTip(QString::fromStdString(doc_.session().gpxPath));
+  QStringList files;
+  for (const std::string& path : doc_.session().gpxPaths) files << QString::fromStdString(path);
+  file_->setToolTip(files.isEmpty() ? QString::fromStdString(doc_.session().gpxPath) : files.join('\n'));
   unit_->setText(toQString(status.unit));
   filters_->setText(toQString(status.filters));
   frame_.setWindowTitle(toQString(status.title));

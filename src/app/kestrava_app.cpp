@@ -89,32 +89,38 @@ std::string CKestravaApp::autoReloadPath() {
 
 std::string CKestravaApp::samplePath() { return CPath().Combine("/Samples/sample.gpx"); }
 
-bool CKestravaApp::InitInstance(const std::string& commandLineFile) {
-  std::error_code error;
-  std::string document = commandLineFile.empty()
-                             ? autoReloadPath()
-                             : std::filesystem::absolute(commandLineFile, error).lexically_normal().string();
-  if (error) document = commandLineFile;
+bool CKestravaApp::InitInstance(const std::vector<std::string>& commandLineFiles) {
+  std::vector<std::string> documents;
+  for (const std::string& file : commandLineFiles) {
+    std::error_code error;
+    const std::string absolute = std::filesystem::absolute(file, error).lexically_normal().string();
+    documents.push_back(error ? file : absolute);
+  }
   frame_ = std::make_unique<CMainFrame>(platform_);
+  if (documents.empty()) {
+    if (std::string last = autoReloadPath(); !last.empty()) documents = frame_->doc().session().filesToReopen(last);
+  }
   frame_->show();
   CKestravaDoc& doc = frame_->doc();
   // A settings file that is there but unreadable or damaged is no first
   // start: its owner has answered these questions before.
+  std::error_code error;
   const bool firstStart = !std::filesystem::exists(doc.session().settingsPath(), error) && !error;
-  if (firstStart && document.empty() && std::filesystem::is_regular_file(samplePath(), error)) document = samplePath();
-  auto start = [frame = QPointer<CMainFrame>(frame_.get()), document, firstStart, this] {
+  if (firstStart && documents.empty() && std::filesystem::is_regular_file(samplePath(), error))
+    documents.push_back(samplePath());
+  auto start = [frame = QPointer<CMainFrame>(frame_.get()), documents, firstStart, this] {
     if (!frame) return;
     startPending_ = false;
     if (firstStart) {
-      frame->doc().OnInitialUpdate(document, [this, frame] {
+      frame->doc().OnInitialUpdate(documents, [this, frame] {
         if (frame) askFirstStart(platform_, frame->doc().session(), frame.data());
       });
     } else {
-      frame->doc().OnInitialUpdate(document);
+      frame->doc().OnInitialUpdate(documents);
     }
     frame->updateCommandUi();
   };
-  if (!document.empty()) {
+  if (!documents.empty()) {
     start();
   } else {
     // Without a file the start asks for one, over the placed window.

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMainFrame;
 class QtPlatform;
@@ -18,14 +19,18 @@ class CKestravaApp {
 
   static CKestravaApp* instance();
 
-  // Builds and shows the main window on the auto-reload file's GPX file, or
-  // on none. A file given on the command line is loaded instead, as "Load
-  // GPX File" would load it (so the next start reopens it). The first start
+  // Builds and shows the main window on the auto-reload file's GPX file
+  // (with the other files of the set loaded with it, LoadedFiles.txt), or on
+  // none. Files given on the command line are loaded instead, as "Load GPX
+  // File" would load them (so the next start reopens them). The first start
   // (no settings file yet) asks for the home position and the distance unit
-  // before the file loads, and opens the bundled sample when no file is
+  // before the files load, and opens the bundled sample when no file is
   // given. Without a file, the Open dialog that asks for one comes from the
   // event loop once the window is on the screen. Always succeeds.
-  bool InitInstance(const std::string& commandLineFile = {});
+  bool InitInstance(const std::vector<std::string>& commandLineFiles = {});
+  bool InitInstance(const std::string& commandLineFile) {
+    return InitInstance(commandLineFile.empty() ? std::vector<std::string>{} : std::vector{commandLineFile});
+  }
   // The start waits for the window to show before it asks for a file.
   bool startPending() const { return startPending_; }
   // The path "/DefaultGpxFile.txt" in the program folder names (UTF-16LE,

@@ -60,7 +60,8 @@ CKestravaDoc::CKestravaDoc(QtPlatform& platform, QObject* parent)
 
 CKestravaDoc::~CKestravaDoc() { shutdown(); }
 
-void CKestravaDoc::OnInitialUpdate(const std::string& documentPath, const std::function<void()>& settingsRead) {
+void CKestravaDoc::OnInitialUpdate(const std::vector<std::string>& documentPaths,
+                                   const std::function<void()>& settingsRead) {
   session_.loadSettings();
   restoreListColumns(session_);
   {
@@ -70,7 +71,7 @@ void CKestravaDoc::OnInitialUpdate(const std::string& documentPath, const std::f
   }
   table_->rebuildColumns();
   if (settingsRead) settingsRead();
-  loadGpx(documentPath);
+  loadGpxFiles(documentPaths);
   pageGenerator_->loadTemplate(CPath().Combine("/Docs/CachePageTpl.htm"));
   // The window may have closed while the file dialog was open.
   if (!shutDown_) saveTimer_.start();
@@ -90,11 +91,15 @@ void CKestravaDoc::shutdown() {
 void CKestravaDoc::onSaveTimer() { session_.saveSettingsIfDirty(); }
 
 void CKestravaDoc::loadGpx(const std::string& path) {
-  if (path.empty()) {
+  loadGpxFiles(path.empty() ? std::vector<std::string>{} : std::vector{path});
+}
+
+void CKestravaDoc::loadGpxFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) {
     chooseAndLoadGpx();
     return;
   }
-  if (!shutDown_) loader_->start(path);
+  if (!shutDown_) loader_->start(paths);
 }
 
 void CKestravaDoc::chooseAndLoadGpx() {
@@ -102,11 +107,12 @@ void CKestravaDoc::chooseAndLoadGpx() {
   FileDialogRequest request;
   request.defaultExtension = u"gpx";
   request.filterName = u"GPX Files";
-  request.pattern = u"*.gpx";
+  request.pattern = u"*.gpx *.zip";
   if (!session_.gpxPath.empty())
     request.initialPath = std::filesystem::path(session_.gpxPath).parent_path().string();
-  std::optional<std::string> path = platform_.openFileDialog(request);
-  if (path && !path->empty()) loadGpx(*path);
+  std::vector<std::string> paths = platform_.openFilesDialog(request);
+  std::erase(paths, std::string());
+  if (!paths.empty()) loadGpxFiles(paths);
 }
 
 void CKestravaDoc::loadFinished() {
@@ -115,7 +121,8 @@ void CKestravaDoc::loadFinished() {
   selection_->clear();
   keptSelection_.clear();
   table_->replaceRows([this] { session_.finishLoad(loader_->pending()); });
-  session_.reportEmptyList();
+  // What of the files could not be read, then an empty list's message.
+  session_.reportLoad(loader_->pending());
 }
 
 void CKestravaDoc::setSelectedCache(Geocache* cache) {

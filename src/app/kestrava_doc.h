@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cache_table_model.h"
 #include "app/command_context.h"
@@ -29,11 +30,14 @@ class CKestravaDoc : public QObject, public CommandContext {
   ~CKestravaDoc() override;
 
   // Start-up: reads the settings and the desktop's click setting, builds the
-  // columns, starts loading the document's GPX file (or asks for one when
+  // columns, starts loading the document's GPX files (or asks for them when
   // there is none), loads the page template and starts the save timer.
   // `settingsRead`, when given, runs once the settings are read and the
-  // columns built, before the file loads (the first start's questions).
-  void OnInitialUpdate(const std::string& documentPath, const std::function<void()>& settingsRead = {});
+  // columns built, before the files load (the first start's questions).
+  void OnInitialUpdate(const std::vector<std::string>& documentPaths, const std::function<void()>& settingsRead = {});
+  void OnInitialUpdate(const std::string& documentPath, const std::function<void()>& settingsRead = {}) {
+    OnInitialUpdate(documentPath.empty() ? std::vector<std::string>{} : std::vector{documentPath}, settingsRead);
+  }
   // The end of a run, once: cancels a load, stops the timer, lets the views
   // keep what they keep (aboutToShutDown), then the session saves the
   // settings and deletes the generated page and report.
@@ -47,6 +51,7 @@ class CKestravaDoc : public QObject, public CommandContext {
 
   bool loadRunning() const { return loader_->running(); }
   std::string loadingPath() const { return loader_->loadingPath(); }
+  // "Load GPX File": asks for one or more GPX files or ZIP archives.
   void chooseAndLoadGpx();
   void cancelLoad() { loader_->cancel(); }
   void setProgressDelay(int milliseconds) { loader_->setProgressDelay(milliseconds); }
@@ -84,6 +89,7 @@ class CKestravaDoc : public QObject, public CommandContext {
   void removeFromList(Geocache& cache) override;
   void centreOn(double latitude, double longitude) override;
   void loadGpx(const std::string& path) override;
+  void loadGpxFiles(const std::vector<std::string>& paths) override;
   bool singleTapOpens() const override { return singleTapOpens_; }
   void setSingleTapOpens(bool on) override;
   void setTapsAllowed(bool on) override { tapsAllowed_ = on; }

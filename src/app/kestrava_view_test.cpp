@@ -253,7 +253,7 @@ TEST_F(WindowTest, LoadGpxFileAsksWithTheGpxFilterAndLoadsTheChoice) {
   waitForLoad(view.doc());
   ASSERT_EQ(platform.fileDialogs.size(), 1u);
   EXPECT_EQ(platform.fileDialogs[0].defaultExtension, u"gpx");
-  EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx");
+  EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx *.zip");
   EXPECT_EQ(column(view, 1), QStringList({"GCZ"}));
 }
 

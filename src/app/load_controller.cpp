@@ -19,12 +19,12 @@ CLoadController::CLoadController(CacheListSession& session, QObject* parent) : Q
 
 CLoadController::~CLoadController() { shutDown(); }
 
-bool CLoadController::start(const std::string& path) {
+bool CLoadController::start(const std::vector<std::string>& paths) {
   // load_ outlives running() while the slots of `finished` take it over.
   if (running() || load_ || shutDown_) return false;
   // The last load's leftovers are gone before the loader runs again.
   joinDisposal();
-  load_ = session_.beginLoad(path);
+  load_ = session_.beginLoad(paths);
   running_ = true;
   cancelRequested_ = false;
   watch_ = std::make_unique<Watch>(cancelRequested_);

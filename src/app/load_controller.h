@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cachelist/cache_list_session.h"
 
@@ -31,7 +32,9 @@ class CLoadController : public QObject {
 
   // Starts a load; false when one runs already or the controller was shut
   // down. `started` goes out before it returns.
-  bool start(const std::string& path);
+  bool start(const std::string& path) { return start(std::vector<std::string>{path}); }
+  // Several files as one list.
+  bool start(const std::vector<std::string>& paths);
   bool running() const { return running_; }
   // The file the running load reads; empty while none runs.
   std::string loadingPath() const { return running_ && load_ ? load_->path : std::string(); }

@@ -1,7 +1,7 @@
 // The Kestrava program. The settings file and the auto-reload file are its
-// configuration; the command line may name a GPX file to open and, with
+// configuration; the command line may name GPX files to open and, with
 // --data DIR, the folder it writes into. One window runs per data folder: a
-// second start hands its file to the first and ends.
+// second start hands its files to the first and ends.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
@@ -57,11 +57,16 @@ void watchTerminationSignals(CKestravaApp& app, QObject* owner) {
 constexpr int kAnswerTimeoutMs = 10000;
 
 // A second start on a data folder: the first window comes forward with the
-// file given here, and this process ends.
-int handToFirstWindow(const std::string& program, const std::string& lockPath, const std::string& file) {
-  std::error_code error;
-  std::string absolute = file.empty() ? file : std::filesystem::absolute(file, error).lexically_normal().string();
-  if (error) absolute = file;
+// files given here, and this process ends.
+int handToFirstWindow(const std::string& program, const std::string& lockPath, const std::vector<std::string>& files) {
+  std::vector<std::string> absolute;
+  std::string named;
+  for (const std::string& file : files) {
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(file, error).lexically_normal().string();
+    absolute.push_back(error ? file : path);
+    named += (named.empty() ? "" : ", ") + absolute.back();
+  }
   const std::string folder = std::filesystem::path(lockPath).parent_path().string();
   if (!CWindowChannel::sendToFirstWindow(CWindowChannel::serverName(lockPath), absolute, kAnswerTimeoutMs)) {
     std::fprintf(stderr, "%s: Kestrava is already running on the data folder %s but does not answer; close it first.\n",
@@ -69,27 +74,27 @@ int handToFirstWindow(const std::string& program, const std::string& lockPath, c
     return 1;
   }
   std::fprintf(stderr, "%s: Kestrava is already running on the data folder %s; its window %s.\n", program.c_str(),
-               folder.c_str(), absolute.empty() ? "was brought forward" : ("opens " + absolute).c_str());
+               folder.c_str(), named.empty() ? "was brought forward" : ("opens " + named).c_str());
   return 0;
 }
 
 // The first window, asked by a second start: it comes forward and loads the
-// file, unless a load or a dialog is under way (then it says so).
-void answerSecondStart(CKestravaApp& app, const std::string& file) {
+// files, unless a load or a dialog is under way (then it says so).
+void answerSecondStart(CKestravaApp& app, const std::vector<std::string>& files) {
   CMainFrame* frame = app.mainFrame();
   if (frame == nullptr) return;
   if (frame->isMinimized()) frame->showNormal();
   frame->raise();
   frame->activateWindow();
-  if (file.empty()) return;
+  if (files.empty()) return;
   CKestravaDoc& doc = frame->doc();
   if (doc.loadRunning() || QApplication::activeModalWidget() != nullptr) {
     frame->statusBar()->showMessage(
         QString("Kestrava was started again with %1; finish what is open here, then load it.")
-            .arg(QString::fromStdString(file)));
+            .arg(QString::fromStdString(files.front())));
     return;
   }
-  doc.loadGpx(file);
+  doc.loadGpxFiles(files);
 }
 
 }  // namespace
@@ -124,7 +129,7 @@ int main(int argc, char** argv) {
   // The window holds its data folder's lock for the whole run; a lock file
   // that cannot be made (a read-only folder) leaves the window as it was.
   CDataLock dataLock(CPath().GetSettingsFile());
-  if (dataLock.tryLock() == CDataLock::Result::Held) return handToFirstWindow(program, dataLock.path(), line.gpxFile);
+  if (dataLock.tryLock() == CDataLock::Result::Held) return handToFirstWindow(program, dataLock.path(), line.gpxFiles);
   QApplication::setApplicationName("Kestrava");
   QApplication::setApplicationDisplayName("Kestrava");
   QApplication::setWindowIcon(QIcon(":/icons/kestrava.png"));
@@ -135,7 +140,7 @@ int main(int argc, char** argv) {
   if (dataLock.held()) {
     channel.listen(CWindowChannel::serverName(dataLock.path()));
     QObject::connect(&channel, &CWindowChannel::windowRequested, &application,
-                     [&app](const std::string& file) { answerSecondStart(app, file); });
+                     [&app](const std::vector<std::string>& files) { answerSecondStart(app, files); });
   }
   watchTerminationSignals(app, &application);
   // The session's end and any other way out of the event loop save as "Exit".
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [&app] {
     if (CMainFrame* frame = app.mainFrame()) frame->doc().shutdown();
   });
-  app.InitInstance(line.gpxFile);
+  app.InitInstance(line.gpxFiles);
   // A window closed while the start-up file dialog was open has already
   // saved; the event loop would wait for nothing.
   const int status = app.mainFrame()->isVisible() ? application.exec() : 0;

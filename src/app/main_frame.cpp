@@ -5,13 +5,17 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFontMetrics>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -99,6 +103,7 @@ CMainFrame::CMainFrame(QtPlatform& platform, QWidget* parent)
   view_ = new CKestravaView(*doc_, *commands_, this);
   doc_->setDialogParent(view_);
   setCentralWidget(view_);
+  setAcceptDrops(true);
   mapPane_ = new CMapPane(*this, *doc_, *view_, *commands_, *gps_);
   details_ = new CCacheDetailsPane(*doc_);
   details_->setObjectName("details");
@@ -355,6 +360,29 @@ void CMainFrame::showKeyboardShortcuts() {
 void CMainFrame::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (mapPane_) mapPane_->fitToWidth();
+}
+
+std::vector<std::string> CMainFrame::droppedFiles(const QMimeData& data) {
+  std::vector<std::string> files;
+  for (const QUrl& url : data.urls()) {
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  }
+  return files;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFiles(*event->mimeData()).empty() && commands_->isEnabled(kCmdLoadGpxFile)) event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+  if (!droppedFiles(*event->mimeData()).empty() && commands_->isEnabled(kCmdLoadGpxFile)) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> files = droppedFiles(*event->mimeData());
+  if (files.empty() || !commands_->isEnabled(kCmdLoadGpxFile)) return;
+  event->acceptProposedAction();
+  doc_->loadGpxFiles(files);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -3,14 +3,15 @@
 // over it. It owns the
 // document the views show, the command registry every menu, button, key and
 // context menu runs through (each room installs its commands there) and the
-// GPS follower; closing the window ends the run the way "Exit" does. The window opens wide enough for the list's default
-// columns and keeps its size and place between runs; a status bar says what
-// the list shows; the menus answer the keyboard (mnemonics, Ctrl+O, Ctrl+Q,
-// Ctrl+F for the search box, F1).
+// GPS follower; closing the window ends the run the way "Exit" does. The window opens wide enough for the list's
+// default columns and keeps its size and place between runs; a status bar says what the list shows; the menus answer
+// the keyboard (mnemonics, Ctrl+O, Ctrl+Q, Ctrl+F for the search box, F1); files dropped on it load as one list.
 #pragma once
 
 #include <QMainWindow>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CCacheDetailsPane;
 class CCommandRegistry;
@@ -25,6 +26,7 @@ class CMapPane;
 class QAction;
 class QDockWidget;
 class QLabel;
+class QMimeData;
 class QToolBar;
 class QtPlatform;
 
@@ -62,9 +64,16 @@ class CMainFrame : public QMainWindow {
   // following) from the follower.
   void showGpsState();
   QLabel* gpsStatusLabel() const { return gpsStatus_; }
+  // The local files a drag carries, in its order; none for other drags.
+  static std::vector<std::string> droppedFiles(const QMimeData& data);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Files dropped on the window load as one list, as "Load GPX File" with
+  // them chosen would load them; not while a load runs or the command is off.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -350,7 +350,7 @@ TEST_F(StartTest, FirstStartSkippedWithoutASampleAsksForAGpxFileAndMeasuresInMil
   // placed it.
   EXPECT_TRUE(platform.fileDialogOverWindow[0]);
   EXPECT_EQ(platform.fileDialogs[0].defaultExtension, u"gpx");
-  EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx");
+  EXPECT_EQ(platform.fileDialogs[0].pattern, u"*.gpx *.zip");
   EXPECT_EQ(view.rowCount(), 0);
   EXPECT_EQ(view.session().centre.unitDivisor(), kStatuteMileDivisor);
 }
@@ -393,36 +393,40 @@ TEST_F(StartTest, AFileOnTheCommandLineIsOpenedInsteadOfTheLastOneAndReopenedNex
   EXPECT_EQ(app->mainFrame()->windowTitle(), "given.gpx - Kestrava");
 }
 
-TEST(CommandLineTest, ReadsOneFileAndTheTwoQuestions) {
+TEST(CommandLineTest, ReadsTheFilesAndTheTwoQuestions) {
   using Action = CommandLine::Action;
+  using Files = std::vector<std::string>;
   const struct {
     std::vector<std::string> arguments;
     Action action;
-    std::string file;
+    Files files;
     std::string data = {};
   } cases[] = {
-      {{}, Action::Run, ""},
-      {{"week.gpx"}, Action::Run, "week.gpx"},
-      {{"--", "-odd.gpx"}, Action::Run, "-odd.gpx"},
-      {{"--help"}, Action::Help, ""},
-      {{"week.gpx", "-h"}, Action::Help, ""},
-      {{"--version"}, Action::Version, ""},
-      {{"--verbose"}, Action::Fail, ""},
-      {{"a.gpx", "b.gpx"}, Action::Fail, ""},
-      {{"--data", "/media/card", "week.gpx"}, Action::Run, "week.gpx", "/media/card"},
-      {{"week.gpx", "--data", "week.gpx"}, Action::Run, "week.gpx", "week.gpx"},
-      {{"--", "--data"}, Action::Run, "--data"},
-      {{"--data"}, Action::Fail, ""},
-      {{"--data", ""}, Action::Fail, ""},
-      {{"--data", "a", "--data", "b"}, Action::Fail, ""},
+      {{}, Action::Run, {}},
+      {{"week.gpx"}, Action::Run, {"week.gpx"}},
+      {{"--", "-odd.gpx"}, Action::Run, {"-odd.gpx"}},
+      {{"--help"}, Action::Help, {}},
+      {{"week.gpx", "-h"}, Action::Help, {}},
+      {{"--version"}, Action::Version, {}},
+      {{"--verbose"}, Action::Fail, {}},
+      {{"a.zip", "b.gpx"}, Action::Run, {"a.zip", "b.gpx"}},
+      {{"a.zip", "--data", "/media/card", "b.gpx"}, Action::Run, {"a.zip", "b.gpx"}, "/media/card"},
+      {{"--data", "/media/card", "week.gpx"}, Action::Run, {"week.gpx"}, "/media/card"},
+      {{"week.gpx", "--data", "week.gpx"}, Action::Run, {"week.gpx"}, "week.gpx"},
+      {{"--", "--data"}, Action::Run, {"--data"}},
+      {{"--data"}, Action::Fail, {}},
+      {{"--data", ""}, Action::Fail, {}},
+      {{"--data", "a", "--data", "b"}, Action::Fail, {}},
   };
   for (const auto& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);
     EXPECT_EQ(line.action, c.action) << c.arguments.size();
-    EXPECT_EQ(line.gpxFile, c.file);
+    if (line.action == Action::Run) {
+      EXPECT_EQ(line.gpxFiles, c.files);
+    }
     EXPECT_EQ(line.dataFolder, c.data);
   }
-  EXPECT_NE(usageText("Kestrava").find("Usage: Kestrava [--data DIR] [FILE.gpx]"), std::string::npos);
+  EXPECT_NE(usageText("Kestrava").find("Usage: Kestrava [--data DIR] [FILE ...]"), std::string::npos);
 }
 
 TEST_F(StartTest, AutoReloadFileNamingAMissingFileStartsWithTheQuestion) {

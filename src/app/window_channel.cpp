@@ -12,8 +12,8 @@
 
 namespace {
 
-// A request is one line: "open" and a tab and the file's path (its bytes
-// percent-encoded, so any name fits on the line), or "raise".
+// A request is one line: "open" and, after a tab each, the files' paths
+// (their bytes percent-encoded, so any name fits on the line), or "raise".
 // The answer "ok" says the window took it.
 constexpr char kOpen[] = "open\t";
 constexpr char kRaise[] = "raise";
@@ -32,7 +32,10 @@ CWindowChannel::CWindowChannel(QObject* parent) : QObject(parent), server_(new Q
         socket->write(kAnswer);
         socket->flush();
         if (line.startsWith(kOpen)) {
-          emit windowRequested(QByteArray::fromPercentEncoding(line.mid(sizeof kOpen - 1)).toStdString());
+          std::vector<std::string> files;
+          for (const QByteArray& file : line.mid(sizeof kOpen - 2).split('\t'))
+            if (!file.isEmpty()) files.push_back(QByteArray::fromPercentEncoding(file).toStdString());
+          emit windowRequested(files);
         } else if (line == kRaise) {
           emit windowRequested({});
         }
@@ -55,10 +58,10 @@ bool CWindowChannel::listen(const QString& name) {
   return server_->listen(name);
 }
 
-bool CWindowChannel::sendToFirstWindow(const QString& name, const std::string& file, int timeoutMs) {
-  const QByteArray request =
-      (file.empty() ? QByteArray(kRaise) : QByteArray(kOpen) + QByteArray::fromStdString(file).toPercentEncoding()) +
-      '\n';
+bool CWindowChannel::sendToFirstWindow(const QString& name, const std::vector<std::string>& files, int timeoutMs) {
+  QByteArray request(files.empty() ? kRaise : "open");
+  for (const std::string& file : files) request += '\t' + QByteArray::fromStdString(file).toPercentEncoding();
+  request += '\n';
   QDeadlineTimer deadline(timeoutMs);
   do {
     QLocalSocket socket;

@@ -1,6 +1,6 @@
 // One window per data folder. The window that holds the folder's lock
 // (CDataLock) listens on a local socket named after that folder; a second
-// start on the same folder finds the lock held, hands its file (or nothing)
+// start on the same folder finds the lock held, hands its files (or none)
 // to the first over the socket and ends, so two windows never save over each
 // other's settings. The socket is the user's own and only carries requests;
 // the lock alone decides which window is first.
@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <string>
+#include <vector>
 
 class QLocalServer;
 
@@ -26,14 +27,14 @@ class CWindowChannel : public QObject {
   // socket left by a window that crashed is removed first.
   bool listen(const QString& name);
 
-  // Asks the first window to come forward and open file (absolute; empty:
+  // Asks the first window to come forward and open files (absolute; none:
   // only come forward). Tries for up to timeoutMs while the first window is
   // still starting; false when it never answered.
-  static bool sendToFirstWindow(const QString& name, const std::string& file, int timeoutMs);
+  static bool sendToFirstWindow(const QString& name, const std::vector<std::string>& files, int timeoutMs);
 
  signals:
-  // A second start asked for the window; file is empty when it named none.
-  void windowRequested(const std::string& file);
+  // A second start asked for the window; files is empty when it named none.
+  void windowRequested(const std::vector<std::string>& files);
 
  private:
   QLocalServer* server_;

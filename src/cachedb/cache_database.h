@@ -25,6 +25,18 @@ class LoadObserver {
   virtual bool loadProgress(uint64_t bytesRead, uint64_t bytesTotal, size_t caches) = 0;
 };
 
+// One file of a load of several (gpx_file_set.h).
+struct LoadedGpxFile {
+  std::string path;
+  // The GPX header's `time` (UTC; the newest of an archive's entries), else
+  // the file's modification time: which file is newer.
+  DateRecord time;
+  size_t caches = 0;     // the caches the file held, those another file also held included
+  size_t waypoints = 0;  // the additional waypoints it brought
+  int result = 0;        // its CacheDatabase::LoadResult
+  std::u16string error;  // why it did not load, or why its companion waypoint file did not
+};
+
 class CacheDatabase {
  public:
   // Result of load(). A cancelled load leaves the database empty.
@@ -49,6 +61,9 @@ class CacheDatabase {
   // and state lists).
   void beginLoad(bool textStoreEnabled);
   int readDocument(GpxByteSource& source, const std::string& name);
+  // readDocument over a GPX file on disk (not an archive); a file that
+  // cannot be opened, or a folder, gives LoadOpenFailed with the reason.
+  int readFile(const std::string& path);
   void eraseCaches(size_t first, size_t count = SIZE_MAX);
   void endLoad(int result);
   // Progress over several documents: the bytes read before the next one
@@ -124,6 +139,9 @@ class CacheDatabase {
   DateRecord gpxTime;
   std::vector<std::u16string> countries;  // distinct, first appearance
   std::vector<std::u16string> states;
+  // The files of a load of several, in the order given (failed ones too);
+  // empty after a load of one file.
+  std::vector<LoadedGpxFile> loadedFiles;
 
   // Opens the text store for this load's long texts, unless it is open, not
   // wanted (texts kept in memory or skipped), or cannot be created (logged

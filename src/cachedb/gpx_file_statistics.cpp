@@ -2,6 +2,7 @@
 
 #include "cachedb/cache_database.h"
 #include "cachedb/geocache.h"
+#include "persist/text_util.h"
 
 namespace {
 
@@ -32,14 +33,17 @@ GpxFileStatistics countGpxFile(CacheDatabase& database) {
   return counts;
 }
 
-std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const GpxFileStatistics& counts) {
-  std::vector<GpxFileInfoRow> rows;
+namespace {
+
+std::u16string countText(int64_t count) {
+  const std::string digits = std::to_string(count);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+void addStatistics(std::vector<GpxFileInfoRow>& rows, const GpxFileStatistics& counts) {
   auto addCount = [&rows](int image, const std::u16string& label, int64_t count) {
-    if (count == 0) return;
-    const std::string digits = std::to_string(count);
-    rows.push_back({image, label, std::u16string(digits.begin(), digits.end())});
+    if (count != 0) rows.push_back({image, label, countText(count)});
   };
-  addCount(kFileImage, gpxPath, counts.caches);
   rows.push_back({kHeadingImage, u"--- Statistics ---", u""});
   addCount(kTravelBugImage, u"Travel Bugs", counts.travelBugs);
   addCount(kHeadingImage, u"Additional Waypoints", counts.additionalWaypoints);
@@ -51,5 +55,25 @@ std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const
   addCount(kArchivedImage, u"Archived Caches", counts.archived);
   addCount(kDisabledImage, u"Disabled Caches", counts.disabled);
   addCount(kHeadingImage, u"Waypoints Without Cache", counts.orphanWaypoints);
+}
+
+}  // namespace
+
+std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const GpxFileStatistics& counts) {
+  std::vector<GpxFileInfoRow> rows;
+  if (counts.caches != 0) rows.push_back({kFileImage, gpxPath, countText(counts.caches)});
+  addStatistics(rows, counts);
+  return rows;
+}
+
+std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::vector<LoadedGpxFile>& files, const GpxFileStatistics& counts) {
+  std::vector<GpxFileInfoRow> rows;
+  for (const LoadedGpxFile& file : files) {
+    if (file.result != CacheDatabase::LoadOk) continue;
+    rows.push_back({kFileImage, fileNameToUtf16(file.path), countText(static_cast<int64_t>(file.caches)),
+                    formatDate(file.time), countText(static_cast<int64_t>(file.waypoints))});
+  }
+  rows.push_back({kHeadingImage, u"All Files", countText(counts.caches), u"", countText(counts.additionalWaypoints)});
+  addStatistics(rows, counts);
   return rows;
 }

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cachedb/cache_tables.h"
 
 class CacheDatabase;
+struct LoadedGpxFile;
 
 struct GpxFileStatistics {
   static constexpr int kTypeCount = cache_tables::kTypeCount;
@@ -29,12 +31,30 @@ GpxFileStatistics countGpxFile(CacheDatabase& database);
 
 // One row of the report: an image of the list's icon strip and two texts.
 struct GpxFileInfoRow {
+  GpxFileInfoRow() = default;
+  GpxFileInfoRow(int image, std::u16string label, std::u16string count, std::u16string date = {},
+                 std::u16string waypoints = {})
+      : image(image),
+        label(std::move(label)),
+        count(std::move(count)),
+        date(std::move(date)),
+        waypoints(std::move(waypoints)) {}
+
   int image = 0;
   std::u16string label;
   std::u16string count;  // empty for the heading rows
+  // Rows of a list of several files only: the file's date and its
+  // additional waypoints.
+  std::u16string date;
+  std::u16string waypoints;
 
   bool operator==(const GpxFileInfoRow&) const = default;
 };
 
 // The report's rows in their fixed order; the first names the GPX file.
 std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::u16string& gpxPath, const GpxFileStatistics& counts);
+// The report of a list of several files: a row per file that loaded (its
+// path, caches, date and waypoints, all of its own), a row of the totals
+// ("All Files": the caches listed, each once, and the waypoints joined), then
+// the statistics rows.
+std::vector<GpxFileInfoRow> gpxFileInfoRows(const std::vector<LoadedGpxFile>& files, const GpxFileStatistics& counts);

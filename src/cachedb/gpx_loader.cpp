@@ -47,6 +47,7 @@ void CacheDatabase::beginLoad(bool textStoreEnabled) {
   progressDone_ = 0;
   progressTotal_ = 0;
   gpxTime = DateRecord{};
+  loadedFiles.clear();
   clearAdditionalWaypoints();
   caches.clear();
 }
@@ -58,6 +59,12 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
     endLoad(result);
     return result;
   }
+  const int result = readFile(path);
+  endLoad(result);
+  return result;
+}
+
+int CacheDatabase::readFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   int openError = errno;
   // A folder opens here but reads nothing; it is no file to load, not a
@@ -78,7 +85,6 @@ int CacheDatabase::load(const std::string& path, bool textStoreEnabled) {
   GpxFileSource source(file, S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0);
   const int result = readDocument(source, path);
   std::fclose(file);
-  endLoad(result);
   return result;
 }
 

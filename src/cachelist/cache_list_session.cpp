@@ -10,6 +10,7 @@
 
 #include "cachedb/cache_distances.h"
 #include "cachedb/cache_tables.h"
+#include "cachedb/gpx_file_set.h"
 #include "cachedb/zip_input.h"
 #include "export/export_location_list.h"
 #include "fieldnotes/field_notes_upload.h"
@@ -156,8 +157,10 @@ void CacheListSession::shutdown() {
 
 // ---------------------------------------------------------------- loading
 
-int CacheListSession::loadGpx(const std::string& path) {
-  std::unique_ptr<PendingLoad> load = beginLoad(path);
+int CacheListSession::loadGpx(const std::string& path) { return loadGpx(std::vector<std::string>{path}); }
+
+int CacheListSession::loadGpx(const std::vector<std::string>& paths) {
+  std::unique_ptr<PendingLoad> load = beginLoad(paths);
   {
     WaitCursor wait(platform_);
     runLoad(*load, nullptr);
@@ -168,8 +171,13 @@ int CacheListSession::loadGpx(const std::string& path) {
 }
 
 std::unique_ptr<CacheListSession::PendingLoad> CacheListSession::beginLoad(const std::string& path) {
+  return beginLoad(std::vector<std::string>{path});
+}
+
+std::unique_ptr<CacheListSession::PendingLoad> CacheListSession::beginLoad(const std::vector<std::string>& paths) {
   auto load = std::make_unique<PendingLoad>();
-  load->path = path;
+  load->paths = paths;
+  if (!paths.empty()) load->path = paths.front();
   if (options_.writeProgramFiles) {
     std::ifstream in(defaultGpxFilePath(), std::ios::binary);
     if (in) load->defaultGpxFileBytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -186,7 +194,8 @@ std::unique_ptr<CacheListSession::PendingLoad> CacheListSession::beginLoad(const
 void CacheListSession::runLoad(PendingLoad& load, LoadObserver* observer) const {
   CacheDatabase& database = *load.database;
   database.setLoadObserver(observer);
-  int result = database.load(load.path, true);
+  const bool several = load.paths.size() > 1;
+  int result = several ? loadGpxFiles(database, load.paths, true) : database.load(load.path, true);
   database.setLoadObserver(nullptr);
   if (result != CacheDatabase::LoadOk && result != CacheDatabase::LoadOpenFailed &&
       result != CacheDatabase::LoadCancelled)
@@ -194,7 +203,17 @@ void CacheListSession::runLoad(PendingLoad& load, LoadObserver* observer) const 
   load.result = result;
   load.error = database.lastError();
   if (result != CacheDatabase::LoadOk) return;
-  loadCompanionWaypoints(load);
+  if (several) {
+    // The files that loaded are the list's; the first of them its file.
+    load.paths.clear();
+    for (const LoadedGpxFile& file : database.loadedFiles) {
+      if (file.result == CacheDatabase::LoadOk) load.paths.push_back(file.path);
+    }
+    load.path = load.paths.front();
+    load.filesError = load.error;
+  } else {
+    loadCompanionWaypoints(load);
+  }
   prepareLoadedCaches(database);
   load.rows = buildRows(database, &load.searchHidden);
   const int distance = columnIndexOf(kDistanceHeader);
@@ -212,12 +231,14 @@ int CacheListSession::finishLoad(PendingLoad& load) {
   searchHidden_ = load.searchHidden;
   CacheDatabase::setActiveDatabase(database_.get());
   gpxPath = load.path;
+  gpxPaths = load.paths.size() > 1 ? load.paths : std::vector<std::string>{load.path};
   const int distance = columnIndexOf(kDistanceHeader);
   if (distance >= 0) {
     sortColumn = distance;
     columns[static_cast<size_t>(distance)].sortDirection = 1;
   }
   if (autoReloadLastFile) writeDefaultGpxFile();
+  writeLoadedFiles(gpxPaths);
   return load.result;
 }
 
@@ -237,6 +258,10 @@ void CacheListSession::loadCompanionWaypoints(PendingLoad& load) {
 }
 
 void CacheListSession::reportLoad(const PendingLoad& load) {
+  if (load.result == CacheDatabase::LoadOk && !load.filesError.empty()) {
+    platform_.messageBox(u"The other files are loaded, but these could not be read whole:\n" + load.filesError,
+                         u"GPX File Loading Failure", MessageIcon::Exclamation, MessageButtons::Ok);
+  }
   if (load.result == CacheDatabase::LoadOk && !load.waypointError.empty()) {
     platform_.messageBox(u"The caches are loaded, but the waypoint file " + fileNameToUtf16(load.waypointPath) +
                              u" could not be read whole:\n" + load.waypointError,
@@ -594,6 +619,39 @@ void CacheListSession::writeProgramFile(const std::string& path, const std::stri
   record.source = source;
   record.message = output.failureMessage();
   record.Log();
+}
+
+std::string CacheListSession::loadedFilesPath() const {
+  return (fs::path(settingsFile_.path()).parent_path() / "LoadedFiles.txt").string();
+}
+
+void CacheListSession::writeLoadedFiles(const std::vector<std::string>& paths) {
+  if (!options_.writeProgramFiles) return;
+  if (paths.size() < 2) {
+    std::error_code error;
+    fs::remove(loadedFilesPath(), error);
+    return;
+  }
+  // One path a line, as the system names it (a name need not be UTF-8).
+  std::string bytes;
+  for (const std::string& path : paths) {
+    if (path.find('\n') != std::string::npos) continue;
+    bytes += path;
+    bytes += '\n';
+  }
+  writeProgramFile(loadedFilesPath(), bytes, u"CacheListSession::writeLoadedFiles()");
+}
+
+std::vector<std::string> CacheListSession::filesToReopen(const std::string& first) const {
+  std::vector<std::string> files{first};
+  std::ifstream in(loadedFilesPath(), std::ios::binary);
+  std::string line;
+  if (first.empty() || !in || !std::getline(in, line) || line != first) return files;
+  std::error_code error;
+  while (std::getline(in, line)) {
+    if (!line.empty() && fs::is_regular_file(line, error)) files.push_back(line);
+  }
+  return files;
 }
 
 void CacheListSession::deleteDefaultGpxFile() {

@@ -111,7 +111,11 @@ class CacheListSession {
   // reads a half-built database and a failed or cancelled load leaves the
   // list as it was.
   struct PendingLoad {
+    // The first file; after a load of several, the first that loaded.
     std::string path;
+    // Every file of a load of several (merged as gpx_file_set.h says);
+    // after the load, those that loaded. One file: just `path`.
+    std::vector<std::string> paths;
     std::unique_ptr<CacheDatabase> database;
     std::vector<ListRow> rows;
     size_t searchHidden = 0;
@@ -122,6 +126,9 @@ class CacheListSession {
     // its failure; the caches load all the same.
     std::string waypointPath;
     std::u16string waypointError;
+    // A load of several that loaded: what the files that failed (or their
+    // waypoint files) said, one line each; empty when all loaded whole.
+    std::u16string filesError;
     // The auto-reload file as it was before the load; a cancelled load puts
     // it back.
     std::optional<std::string> defaultGpxFileBytes;
@@ -131,10 +138,14 @@ class CacheListSession {
   // reportLoad. Returns CacheDatabase::LoadOpenFailed, LoadOk or
   // LoadParseFailed; failures are shown in a message box.
   int loadGpx(const std::string& path);
+  // Several files as one list; a file that fails among good ones is said
+  // once and the others load.
+  int loadGpx(const std::vector<std::string>& paths);
   // On the owning thread: deletes the auto-reload file (a file that breaks
   // the loader must not be reloaded at the next start) and prepares an empty
   // database with this session's text options.
   std::unique_ptr<PendingLoad> beginLoad(const std::string& path);
+  std::unique_ptr<PendingLoad> beginLoad(const std::vector<std::string>& paths);
   // On any thread: reads the file into the pending database and, when it
   // loads, joins the additional waypoints of its companion waypoint file
   // (companionWaypointPaths) to its caches, attaches notes, reconciles travel bugs, marks ignored caches,
@@ -150,7 +161,7 @@ class CacheListSession {
   int finishLoad(PendingLoad& load);
   // On the owning thread: the message of a failed load, or the message of a
   // loaded file that lists no cache; before that, once, the failure of its
-  // waypoint file.
+  // waypoint file, or of the files of several that did not load.
   void reportLoad(const PendingLoad& load);
   // On the owning thread, instead of finishLoad for a cancelled load: puts
   // the auto-reload file back, so everything is as before the load.
@@ -224,6 +235,15 @@ class CacheListSession {
 
   // --- files of the program folder ---
   static std::string defaultGpxFilePath();  // <state folder>/DefaultGpxFile.txt
+  // "LoadedFiles.txt" beside the settings: the files of the last load of
+  // several, one path a line, the first being the auto-reload file's (so
+  // the settings and that file stay as they were). Written by finishLoad,
+  // deleted after a load of one file.
+  std::string loadedFilesPath() const;
+  // What the next start reopens for the auto-reload file `first`: the set
+  // that LoadedFiles.txt keeps when it starts with `first` (the files of it
+  // that are still there), else `first` alone.
+  std::vector<std::string> filesToReopen(const std::string& first) const;
   // Writes gpxPath there (UTF-16LE, no byte-order mark, no terminator), or
   // deletes the file; both do nothing when program files are not written.
   void writeDefaultGpxFile();
@@ -271,6 +291,8 @@ class CacheListSession {
   bool settingsDirty = false;
   int32_t loadedSettingsVersion = 0;  // of the last file read; 0 when none was
   std::string gpxPath;
+  // Every file the list shows (gpxPath first); empty while none is loaded.
+  std::vector<std::string> gpxPaths;
   std::string cachePagePath;
   std::string reportPagePath;
 
@@ -289,6 +311,7 @@ class CacheListSession {
   // joins its waypoints to the new caches; a failure is logged and kept for
   // reportLoad.
   static void loadCompanionWaypoints(PendingLoad& load);
+  void writeLoadedFiles(const std::vector<std::string>& paths);
   // The rows of the caches the filters pass, in database order.
   // searchHidden: the caches the filters pass and the search box does not.
   std::vector<ListRow> buildRows(CacheDatabase& database, size_t* searchHidden = nullptr) const;

@@ -1,6 +1,7 @@
 #include "cachelist/list_status.h"
 
 #include <filesystem>
+#include <string>
 
 #include "cachelist/cache_list_session.h"
 #include "filters/cache_filter.h"
@@ -51,8 +52,10 @@ std::u16string distanceUnitAbbreviation(double divisor) {
 ListStatus listStatus(CacheListSession& session) {
   ListStatus status;
   status.caches = cachesShownText(session.rows().size(), session.database().count());
-  const std::u16string fileName =
+  std::u16string fileName =
       session.gpxPath.empty() ? std::u16string() : fromUtf8(std::filesystem::path(session.gpxPath).filename().string());
+  if (!fileName.empty() && session.gpxPaths.size() > 1)
+    fileName += u" + " + fromUtf8(std::to_string(session.gpxPaths.size() - 1)) + u" more";
   status.file = fileName.empty() ? u"No GPX file" : fileName;
   status.unit = distanceUnitName(session.centre.unitDivisor());
   status.filters = enabledFiltersText(session.filters());

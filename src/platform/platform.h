@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class MessageIcon { None, Information, Exclamation, Warning, Question, Stop };
@@ -29,6 +30,13 @@ class Platform {
                                   MessageIcon icon, MessageButtons buttons) = 0;
   virtual std::optional<std::string> openFileDialog(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& request) = 0;
+  // One or more existing files the user picks; none when cancelled. Where
+  // the platform picks one at a time, the open dialog's file.
+  virtual std::vector<std::string> openFilesDialog(const FileDialogRequest& request) {
+    std::optional<std::string> chosen = openFileDialog(request);
+    if (!chosen) return {};
+    return {std::move(*chosen)};
+  }
   // A folder the user picks (title and initialPath of the request are
   // used); none where the platform has no such dialog.
   virtual std::optional<std::string> folderDialog(const FileDialogRequest& request) {

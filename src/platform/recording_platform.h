@@ -45,6 +45,17 @@ class RecordingPlatformOf : public PlatformBase {
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override {
     return openFileDialog(request);
   }
+  // Answered from filesAnswers, else as a one-file open dialog.
+  std::vector<std::string> openFilesDialog(const FileDialogRequest& request) override {
+    if (filesAnswers.empty()) {
+      std::optional<std::string> one = openFileDialog(request);
+      return one ? std::vector<std::string>{std::move(*one)} : std::vector<std::string>{};
+    }
+    fileDialogs.push_back(request);
+    std::vector<std::string> answer = std::move(filesAnswers.front());
+    filesAnswers.pop_front();
+    return answer;
+  }
   // Recorded and answered like the file dialogs.
   std::optional<std::string> folderDialog(const FileDialogRequest& request) override { return openFileDialog(request); }
   void openDocument(const std::string& pathOrUrl) override { openedDocuments.push_back(pathOrUrl); }
@@ -58,6 +69,7 @@ class RecordingPlatformOf : public PlatformBase {
   std::vector<std::string> openedDocuments;
   std::deque<DialogResult> messageAnswers;               // popped per message box
   std::deque<std::optional<std::string>> fileAnswers;    // popped per file dialog
+  std::deque<std::vector<std::string>> filesAnswers;     // popped per several-files dialog
   int waitCursorDepth = 0;
   int waitCursorShown = 0;
   bool inputPanelUp = false;

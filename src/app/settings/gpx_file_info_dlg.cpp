@@ -11,6 +11,7 @@
 
 #include "app/dialogs/dialog_widgets.h"
 #include "app/image_strips.h"
+#include "cachedb/cache_database.h"
 #include "cachedb/gpx_file_statistics.h"
 #include "persist/text_util.h"
 #include "platform/qt/qt_platform.h"
@@ -42,12 +43,22 @@ CGpxFileInfoDlg::CGpxFileInfoDlg(QtPlatform& platform, CacheDatabase& database, 
 void CGpxFileInfoDlg::OnInitDialog() {
   const std::vector<QIcon>& icons = listImages();
   list_->clear();
-  for (const GpxFileInfoRow& row : gpxFileInfoRows(fromUtf8(gpxPath_), countGpxFile(database_))) {
+  // A list of several files: a row per file with its date and waypoints.
+  const bool several = !database_.loadedFiles.empty();
+  const std::vector<GpxFileInfoRow> rows = several ? gpxFileInfoRows(database_.loadedFiles, countGpxFile(database_))
+                                                   : gpxFileInfoRows(fromUtf8(gpxPath_), countGpxFile(database_));
+  list_->setColumnCount(several ? 4 : 2);
+  list_->setHeaderLabels(several ? QStringList{"Type", "Count", "Date", "Waypoints"} : QStringList{"Type", "Count"});
+  for (const GpxFileInfoRow& row : rows) {
     auto* item = new QTreeWidgetItem(list_);
     if (row.image >= 0 && row.image < static_cast<int>(icons.size())) item->setIcon(0, icons[row.image]);
     item->setData(0, kImageRole, row.image);
     item->setText(0, toQString(row.label));
     item->setText(1, toQString(row.count));
+    if (several) {
+      item->setText(2, toQString(row.date));
+      item->setText(3, toQString(row.waypoints));
+    }
   }
 }
 
@@ -58,18 +69,21 @@ int CGpxFileInfoDlg::DoModal() {
 }
 
 void CGpxFileInfoDlg::fitToRows() {
-  // Both columns as wide as their texts, every row in view up to most of
+  // The columns as wide as their texts, every row in view up to most of
   // the screen's height; the user may make the window larger.
-  list_->resizeColumnToContents(0);
-  list_->resizeColumnToContents(1);
-  list_->setColumnWidth(1, list_->columnWidth(1) + list_->fontMetrics().averageCharWidth() * 2);
+  int columnsWidth = 0;
+  for (int column = 0; column < list_->columnCount(); ++column) {
+    list_->resizeColumnToContents(column);
+    if (column > 0)
+      list_->setColumnWidth(column, list_->columnWidth(column) + list_->fontMetrics().averageCharWidth() * 2);
+    columnsWidth += list_->columnWidth(column);
+  }
   const int frame = 2 * list_->frameWidth();
   int rows = 0;
   for (int row = 0; row < list_->topLevelItemCount(); ++row)
     rows += list_->visualItemRect(list_->topLevelItem(row)).height();
   if (rows == 0) rows = list_->topLevelItemCount() * (list_->fontMetrics().height() + 4);
-  const int width = list_->columnWidth(0) + list_->columnWidth(1) + frame +
-                    list_->verticalScrollBar()->sizeHint().width();
+  const int width = columnsWidth + frame + list_->verticalScrollBar()->sizeHint().width();
   int height = list_->header()->sizeHint().height() + rows + frame;
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   int widest = width;

@@ -1,6 +1,7 @@
 // "GPX File Info": counts over every cache of the loaded file (hidden ones
 // too) as a two-column list of type and count, with the list's icons. Rows
-// with a count of 0 are left out. It has no buttons and changes nothing.
+// with a count of 0 are left out. A list of several files starts with a row
+// per file and their totals, with two more columns: date and waypoints. It has no buttons and changes nothing.
 // It is sized to its rows and columns (both in view) and may be made larger.
 #pragma once
 

@@ -56,7 +56,7 @@ void runPerformanceCommand(CommandContext& context) {
                              MessageIcon::Information, MessageButtons::Ok);
   session.database().setStoreLongTexts(dialog.lessMemory);
   // Without a file, the user is asked for one.
-  context.loadGpx(std::string(session.gpxPath));
+  context.loadGpxFiles(std::vector<std::string>(session.gpxPaths));
   context.markChanged();
 }
 

@@ -99,6 +99,14 @@ std::optional<std::string> QtPlatform::openFileDialog(const FileDialogRequest& r
   return withDefaultExtension(chosen, request);
 }
 
+std::vector<std::string> QtPlatform::openFilesDialog(const FileDialogRequest& request) {
+  const QStringList chosen = QFileDialog::getOpenFileNames(
+      mainWindow_, toQString(request.title), QString::fromStdString(request.initialPath), fileFilter(request));
+  std::vector<std::string> paths;
+  for (const QString& path : chosen) paths.push_back(path.toStdString());
+  return paths;
+}
+
 std::optional<std::string> QtPlatform::saveFileDialog(const FileDialogRequest& request) {
   QFileDialog dialog(mainWindow_, toQString(request.title), QString::fromStdString(request.initialPath),
                      fileFilter(request));

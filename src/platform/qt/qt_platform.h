@@ -24,6 +24,7 @@ class QtPlatform : public Platform {
                           MessageButtons buttons) override;
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
   std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+  std::vector<std::string> openFilesDialog(const FileDialogRequest& request) override;
   std::optional<std::string> folderDialog(const FileDialogRequest& request) override;
   void openDocument(const std::string& pathOrUrl) override;
   void beginWaitCursor() override;
