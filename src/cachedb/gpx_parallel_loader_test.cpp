@@ -115,6 +115,27 @@ TEST_F(ParallelLoadTest, PartsReadWhatOneReaderReadsInEveryMemoryMode) {
   }
 }
 
+// Readers on several threads intern log types and finder names in one
+// process-wide pool at once.
+TEST_F(ParallelLoadTest, ManyThreadsReadManyShortLogTextsAlike) {
+  for (int round = 0; round < 3; ++round) {
+    // Texts no load has met yet: the parts add them to the pool at once.
+    const std::string prefix = "Round " + std::to_string(round) + " ";
+    std::string body;
+    for (int i = 0; i < 3000; ++i) {
+      body += "<wpt lat=\"1\" lon=\"2\"><name>GC" + std::to_string(i) +
+              "</name><groundspeak:cache><groundspeak:logs><groundspeak:log><groundspeak:type>" + prefix +
+              std::to_string(i % 700) + "</groundspeak:type><groundspeak:finder>" + prefix + "finder " +
+              std::to_string(i) +
+              "</groundspeak:finder></groundspeak:log></groundspeak:logs></groundspeak:cache></wpt>\n";
+    }
+    const std::string xml = gpx(body);
+    const std::string parallel = loadAndDescribe(xml, 4, false, false);
+    EXPECT_EQ(lastParts, 4u);
+    EXPECT_EQ(parallel, loadAndDescribe(xml, 1, false, false));
+  }
+}
+
 TEST_F(ParallelLoadTest, ErrorsNameTheLineOfTheWholeFile) {
   const std::string xml = gpx(cachesBetween(0, 10) + "<wpt lat=\"1\" lon=\"2\"><name>x</nam></wpt>");
   database.setParallelLoad(0, 2);
