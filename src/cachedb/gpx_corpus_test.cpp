@@ -704,7 +704,8 @@ TEST_P(GpxCorpusTest, LoaderBuildsWhatASecondReaderReadsInBothMemoryModes) {
 }
 
 // The parallel read against the one-thread read, cut even where the file is
-// small: the same database, counts and statistics in both memory modes.
+// small (a file of several caches is cut): the same database, counts and
+// statistics in both memory modes.
 TEST_P(GpxCorpusTest, PartsReadWhatOneReaderReadsInBothMemoryModes) {
   const std::string path = fixturePath(GetParam());
   for (bool storeLongTexts : {false, true}) {
@@ -712,6 +713,7 @@ TEST_P(GpxCorpusTest, PartsReadWhatOneReaderReadsInBothMemoryModes) {
     ProgramFolder program;
     std::filesystem::create_directories(program.path() + "/Docs");
     std::string reference;
+    size_t referenceCaches = 0;
     for (size_t parts : {size_t{1}, size_t{2}, size_t{3}}) {
       CacheDatabase database;
       database.setStoreLongTexts(storeLongTexts);
@@ -720,9 +722,11 @@ TEST_P(GpxCorpusTest, PartsReadWhatOneReaderReadsInBothMemoryModes) {
       ASSERT_EQ(result, CacheDatabase::LoadOk) << toUtf8(database.lastError());
       if (parts == 1) {
         reference = describeDatabase(database, result);
+        referenceCaches = database.count();
         continue;
       }
-      EXPECT_EQ(database.loadParts(), parts) << "not cut into " << parts << " parts";
+      // A file of one `wpt` has nothing to cut before.
+      if (referenceCaches > 1) EXPECT_GT(database.loadParts(), 1u) << "not cut";
       EXPECT_EQ(describeDatabase(database, result), reference) << parts << " parts";
     }
   }
