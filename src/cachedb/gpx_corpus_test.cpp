@@ -726,7 +726,9 @@ TEST_P(GpxCorpusTest, PartsReadWhatOneReaderReadsInBothMemoryModes) {
         continue;
       }
       // A file of one `wpt` has nothing to cut before.
-      if (referenceCaches > 1) EXPECT_GT(database.loadParts(), 1u) << "not cut";
+      if (referenceCaches > 1) {
+        EXPECT_GT(database.loadParts(), 1u) << "not cut";
+      }
       EXPECT_EQ(describeDatabase(database, result), reference) << parts << " parts";
     }
   }
