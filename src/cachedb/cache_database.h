@@ -77,6 +77,26 @@ class CacheDatabase {
   // nullptr: none. The observer is not owned.
   void setLoadObserver(LoadObserver* observer) { loadObserver_ = observer; }
 
+  // A file of at least `minimumBytes` bytes is read in `parts` parts (0:
+  // one per processor), each by a reader on a thread of its own, when it can
+  // be cut safely (gpx_split.h); the result is the one-thread read's. Tests
+  // make small files take this path too.
+  static constexpr uint64_t kParallelLoadMinimumBytes = uint64_t{4} << 20;
+  void setParallelLoad(uint64_t minimumBytes, size_t parts) {
+    parallelMinimumBytes_ = minimumBytes;
+    parallelParts_ = parts;
+  }
+  // The parts the last load read its file in; 1 when one reader read it.
+  size_t loadParts() const { return loadParts_; }
+  // What the loads since beginLoad changed in or dropped from their files:
+  // what the error log is told.
+  struct LoadCounts {
+    size_t numbersRefused = 0;        // not finite or out of their field's range
+    size_t controlBytesReplaced = 0;  // by U+FFFD
+    size_t paddingBytesDropped = 0;   // NULs at the end of a file
+  };
+  const LoadCounts& loadCounts() const { return loadCounts_; }
+
   size_t count() const { return caches.size(); }
   // Cursor iteration; at the end first/next return a shared empty record.
   Geocache& first(size_t& cursor);
@@ -171,6 +191,14 @@ class CacheDatabase {
   uint64_t progressTotal_ = 0;
 
  private:
+  // readInParts: the file is to be read by one reader.
+  static constexpr int kReadInOnePiece = -1;
+  // The parallel read of a regular file of `size` bytes: LoadOk,
+  // LoadCancelled, or kReadInOnePiece when the file cannot be cut or a part
+  // failed (the database and its store are then as they were).
+  int readInParts(int descriptor, uint64_t size, const std::string& name);
+  // Adds a document's counts to loadCounts() and logs them.
+  void countDocument(const std::string& name, const LoadCounts& counts);
   // Records (once) and logs the first failure of the store; what is "write"
   // or "read".
   void textStoreFailed(int error, const char* what);
@@ -186,4 +214,8 @@ class CacheDatabase {
   };
   std::vector<WaypointGroup> waypointGroups_;
   size_t orphanWaypoints_ = 0;
+  uint64_t parallelMinimumBytes_ = kParallelLoadMinimumBytes;
+  size_t parallelParts_ = 0;
+  size_t loadParts_ = 1;
+  LoadCounts loadCounts_;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <ostream>
 #include <string_view>
 #include <unordered_set>
@@ -51,9 +52,16 @@ constexpr size_t kSharedLengthLimit = 48;
 
 // Shared log texts. It only grows, so a shared text outlives every log that
 // points at it, including logs copied out of a database into the user's own
-// caches; it holds one entry per distinct short text ever loaded.
-std::unordered_set<std::u16string>& sharedTexts() {
-  static auto* pool = new std::unordered_set<std::u16string>();
+// caches; it holds one entry per distinct short text ever loaded. Readers
+// of a parallel load add to it at once, so adding locks; an entry never
+// moves, so reading it does not.
+struct SharedTexts {
+  std::mutex mutex;
+  std::unordered_set<std::u16string> texts;
+};
+
+SharedTexts& sharedTexts() {
+  static auto* pool = new SharedTexts();
   return *pool;
 }
 
@@ -125,9 +133,11 @@ LogText& LogText::assign(std::u16string_view text) {
     bits = 0;
   } else if (text.size() <= kSharedLengthLimit) {
     // A scratch key avoids a temporary string per lookup.
-    static std::u16string key;
+    thread_local std::u16string key;
     key.assign(text);
-    auto [entry, added] = sharedTexts().insert(key);
+    SharedTexts& pool = sharedTexts();
+    std::lock_guard lock(pool.mutex);
+    auto [entry, added] = pool.texts.insert(key);
     bits = reinterpret_cast<uintptr_t>(&*entry) | kShared;
   } else {
     bits = reinterpret_cast<uintptr_t>(new std::u16string(text)) | kOwn;

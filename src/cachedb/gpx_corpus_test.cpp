@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "cachedb/cache_database.h"
+#include "database_description.h"
+#include "persist/text_util.h"
 #include "test_support.h"
 
 namespace {
@@ -698,6 +700,37 @@ TEST_P(GpxCorpusTest, LoaderBuildsWhatASecondReaderReadsInBothMemoryModes) {
     EXPECT_EQ(differences.count(), 0u) << GetParam() << ": the loader differs from the file in "
                                        << differences.count() << " values:\n"
                                        << differences.report();
+  }
+}
+
+// The parallel read against the one-thread read, cut even where the file is
+// small (a file of several caches is cut): the same database, counts and
+// statistics in both memory modes.
+TEST_P(GpxCorpusTest, PartsReadWhatOneReaderReadsInBothMemoryModes) {
+  const std::string path = fixturePath(GetParam());
+  for (bool storeLongTexts : {false, true}) {
+    SCOPED_TRACE(storeLongTexts ? "texts in the text store" : "texts in memory");
+    ProgramFolder program;
+    std::filesystem::create_directories(program.path() + "/Docs");
+    std::string reference;
+    size_t referenceCaches = 0;
+    for (size_t parts : {size_t{1}, size_t{2}, size_t{3}}) {
+      CacheDatabase database;
+      database.setStoreLongTexts(storeLongTexts);
+      database.setParallelLoad(0, parts);
+      const int result = database.load(path, true);
+      ASSERT_EQ(result, CacheDatabase::LoadOk) << toUtf8(database.lastError());
+      if (parts == 1) {
+        reference = describeDatabase(database, result);
+        referenceCaches = database.count();
+        continue;
+      }
+      // A file of one `wpt` has nothing to cut before.
+      if (referenceCaches > 1) {
+        EXPECT_GT(database.loadParts(), 1u) << "not cut";
+      }
+      EXPECT_EQ(describeDatabase(database, result), reference) << parts << " parts";
+    }
   }
 }
 

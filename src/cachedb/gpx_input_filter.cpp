@@ -196,6 +196,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool GpxInputFilter::readsAsUtf8(std::string_view head) {
+  GpxInputFilter filter;
+  filter.decideMode(head);
+  return filter.mode_ == Mode::Utf8;
+}
+
 void GpxInputFilter::decideMode(std::string_view head) {
   auto byte = [&head](size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0x100u; };
   // UTF-16 (with or without a byte order mark) and other wide encodings are

@@ -44,6 +44,8 @@ int64_t GpxFileSource::read(char* buffer, size_t size) {
 
 void CacheDatabase::beginLoad(bool textStoreEnabled) {
   textStoreEnabled_ = textStoreEnabled;
+  loadParts_ = 1;
+  loadCounts_ = LoadCounts{};
   progressDone_ = 0;
   progressTotal_ = 0;
   gpxTime = DateRecord{};
@@ -83,7 +85,8 @@ int CacheDatabase::readFile(const std::string& path) {
     return LoadOpenFailed;
   }
   GpxFileSource source(file, S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0);
-  const int result = readDocument(source, path);
+  int result = S_ISREG(status.st_mode) ? readInParts(fileno(file), source.expectedSize(), path) : kReadInOnePiece;
+  if (result == kReadInOnePiece) result = readDocument(source, path);
   std::fclose(file);
   return result;
 }
@@ -147,19 +150,7 @@ int CacheDatabase::readDocument(GpxByteSource& source, const std::string& name) 
     result = LoadParseFailed;
   }
   if (output.outOfMemory) logLoadRecord("Out of memory while loading");
-  const size_t numbersRefused = output.numbersRefused;
-  if (numbersRefused > 0) {
-    logLoadRecord("Ignored " + std::to_string(numbersRefused) +
-                  " numbers that were not finite or out of range in " + name);
-  }
-  if (filter.paddingBytesDropped() > 0) {
-    logLoadRecord("Ignored " + std::to_string(filter.paddingBytesDropped()) + " NUL bytes of padding at the end of " +
-                  name);
-  }
-  if (filter.controlBytesReplaced() > 0) {
-    logLoadRecord("Replaced " + std::to_string(filter.controlBytesReplaced()) +
-                  " control characters with U+FFFD in " + name);
-  }
+  countDocument(name, LoadCounts{output.numbersRefused, filter.controlBytesReplaced(), filter.paddingBytesDropped()});
   if (result == LoadOk && !flushTextStore()) storeFailed = true;
   if (storeFailed) {
     lastError_ = textStoreFailureText() + u"; " + fromUtf8(name) + u" is not loaded.\n";
@@ -177,6 +168,24 @@ int CacheDatabase::readDocument(GpxByteSource& source, const std::string& name) 
   if (output.gpxCreatorRead) gpxCreator = std::move(output.gpxCreator);
   if (output.gpxTimeRead) gpxTime = output.gpxTime;
   return result;
+}
+
+void CacheDatabase::countDocument(const std::string& name, const LoadCounts& counts) {
+  loadCounts_.numbersRefused += counts.numbersRefused;
+  loadCounts_.controlBytesReplaced += counts.controlBytesReplaced;
+  loadCounts_.paddingBytesDropped += counts.paddingBytesDropped;
+  if (counts.numbersRefused > 0) {
+    logLoadRecord("Ignored " + std::to_string(counts.numbersRefused) +
+                  " numbers that were not finite or out of range in " + name);
+  }
+  if (counts.paddingBytesDropped > 0) {
+    logLoadRecord("Ignored " + std::to_string(counts.paddingBytesDropped) + " NUL bytes of padding at the end of " +
+                  name);
+  }
+  if (counts.controlBytesReplaced > 0) {
+    logLoadRecord("Replaced " + std::to_string(counts.controlBytesReplaced) + " control characters with U+FFFD in " +
+                  name);
+  }
 }
 
 void CacheDatabase::eraseCaches(size_t first, size_t count) {

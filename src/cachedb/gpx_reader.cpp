@@ -1,8 +1,10 @@
 #include "cachedb/gpx_reader.h"
 
 #include <expat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -309,12 +311,13 @@ struct GpxReader::OpenRecord {
 };
 
 struct GpxReader::State {
-  State(const Options& readerOptions, GpxReadOutput& readerOutput, CacheDatabase* owner)
-      : options(readerOptions), output(readerOutput), storeOwner(owner) {}
+  State(const Options& readerOptions, GpxReadOutput& readerOutput, CacheDatabase* owner, TextStoreRegion* storeRegion)
+      : options(readerOptions), output(readerOutput), storeOwner(owner), region(storeRegion) {}
 
   Options options;
   GpxReadOutput& output;
   CacheDatabase* storeOwner;
+  TextStoreRegion* region;
   XML_Parser parser = nullptr;
 
   std::vector<OpenElement> elements;
@@ -338,17 +341,13 @@ struct GpxReader::State {
 
   bool stopped = false;
 
-  bool storeOpen() const {
-    return storeOwner != nullptr ? storeOwner->textStore != nullptr : options.storeLongTexts;
-  }
-  int64_t storeSize() const {
-    return storeOwner != nullptr ? storeOwner->textStoreSize : static_cast<int64_t>(output.storedTexts.size());
-  }
+  bool storeOpen() const { return storeOwner != nullptr ? storeOwner->textStore != nullptr : region != nullptr; }
+  int64_t storeSize() const { return storeOwner != nullptr ? storeOwner->textStoreSize : region->end(); }
   void storeAppend(const std::string& bytes) {
     if (storeOwner != nullptr) {
       storeOwner->appendToTextStore(bytes);
     } else {
-      output.storedTexts.append(bytes);
+      region->append(bytes);
     }
   }
 
@@ -741,8 +740,8 @@ void XMLCALL onCharacterData(void* data, const XML_Char* text, int length) {
 
 }  // namespace
 
-GpxReader::GpxReader(const Options& options, GpxReadOutput& output, CacheDatabase* storeOwner)
-    : state_(std::make_unique<State>(options, output, storeOwner)) {
+GpxReader::GpxReader(const Options& options, GpxReadOutput& output, CacheDatabase* storeOwner, TextStoreRegion* region)
+    : state_(std::make_unique<State>(options, output, storeOwner, region)) {
   parser_ = XML_ParserCreate(nullptr);
   if (parser_ == nullptr) return;
   state_->parser = parser_;
@@ -768,6 +767,30 @@ const char* GpxReader::errorString() const { return XML_ErrorString(XML_GetError
 long GpxReader::errorLine() const { return static_cast<long>(XML_GetCurrentLineNumber(parser_)); }
 
 long GpxReader::errorColumn() const { return static_cast<long>(XML_GetCurrentColumnNumber(parser_)); }
+
+bool TextStoreRegion::append(const std::string& bytes) {
+  if (error_ != 0) return false;
+  buffer_.append(bytes);
+  // Texts arrive a few hundred bytes at a time; write them in large blocks.
+  return buffer_.size() < (size_t{1} << 18) || flush();
+}
+
+bool TextStoreRegion::flush() {
+  if (error_ != 0) return false;
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t wrote = pwrite(descriptor_, buffer_.data() + done, buffer_.size() - done, base_ + written_);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error_ = wrote < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<size_t>(wrote);
+    written_ += wrote;
+  }
+  buffer_.clear();
+  return true;
+}
 
 void GpxReader::finish() {
   State& state = *state_;

@@ -39,17 +39,38 @@ struct GpxReadOutput {
   size_t numbersRefused = 0;
   // A callback ran out of memory and stopped the parser.
   bool outOfMemory = false;
-  // For a reader with a store of its own: the texts it stored, each record's
-  // reference counting from the start of these bytes.
-  std::string storedTexts;
+};
+
+// The stretch of a text store that one reader of a parallel load writes on
+// its own, from `base` on, through the store's file descriptor (positioned
+// writes, so regions of one file are written at once from several
+// threads). A region's texts are gathered and written in large blocks.
+class TextStoreRegion {
+ public:
+  TextStoreRegion(int descriptor, int64_t base) : descriptor_(descriptor), base_(base) {}
+  // The store offset the next text gets.
+  int64_t end() const { return base_ + written_ + static_cast<int64_t>(buffer_.size()); }
+  bool append(const std::string& bytes);
+  // Writes what is still gathered; false once a write failed.
+  bool flush();
+  // The system error number of the write that failed, 0 while none did.
+  int error() const { return error_; }
+  bool wroteAny() const { return end() > base_; }
+
+ private:
+  int descriptor_;
+  int64_t base_;
+  int64_t written_ = 0;
+  std::string buffer_;
+  int error_ = 0;
 };
 
 class GpxReader {
  public:
   struct Options {
     bool skipLongTexts = false;
-    // Long texts go to a store: the database's (see the constructor) or
-    // the reader's own storedTexts.
+    // Long texts go to a store when one is open: the database's or the
+    // region (see the constructor).
     bool storeLongTexts = false;
     // The first element is only a frame around the bytes (a part of a
     // parallel load): it makes no record and sets no field.
@@ -57,9 +78,10 @@ class GpxReader {
   };
 
   // With a database, long texts to be stored go to its text store, opened
-  // at each `wpt` as CacheDatabase::openTextStore decides; without one, to
-  // the output's storedTexts.
-  GpxReader(const Options& options, GpxReadOutput& output, CacheDatabase* storeOwner = nullptr);
+  // at each `wpt` as CacheDatabase::openTextStore decides; with a region,
+  // to that region of an open store; with neither, they stay in memory.
+  GpxReader(const Options& options, GpxReadOutput& output, CacheDatabase* storeOwner = nullptr,
+            TextStoreRegion* region = nullptr);
   ~GpxReader();
   GpxReader(const GpxReader&) = delete;
   GpxReader& operator=(const GpxReader&) = delete;

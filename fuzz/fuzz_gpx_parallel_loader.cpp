@@ -1,0 +1,67 @@
+// Loads the input as a GPX file with one reader and again cut into two to
+// four parts read side by side (the cut forced on however few bytes), in
+// each memory mode, and requires the same database: every field of every
+// cache, log and travel bug, the header values, the counts the load logged,
+// the file's statistics, and the result with its error message. The
+// one-thread read is the reference the parallel read must equal.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cachedb/cache_database.h"
+#include "database_description.h"
+#include "test_support.h"
+
+namespace {
+
+std::unique_ptr<ProgramFolder> programFolder;
+std::string gpxPath;
+
+enum class Mode { TextsInMemory, TextsInStore, TextsSkipped };
+
+std::string loadAndDescribe(Mode mode, size_t parts) {
+  CacheDatabase database;
+  database.setStoreLongTexts(mode == Mode::TextsInStore);
+  database.setSkipLongTexts(mode == Mode::TextsSkipped);
+  database.setParallelLoad(0, parts);
+  const int result = database.load(gpxPath, true);
+  return describeDatabase(database, result);
+}
+
+void requireEqual(const std::string& expected, const std::string& actual, size_t parts) {
+  if (expected == actual) return;
+  size_t line = 1;
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+    if (expected[at] == '\n') ++line;
+    ++at;
+  }
+  const size_t from = expected.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t start = from == std::string::npos ? 0 : from + 1;
+  std::fprintf(stderr, "%zu parts differ from one reader at line %zu:\n  one reader: %s\n  %zu parts: %s\n", parts,
+               line, expected.substr(start, expected.find('\n', at) - start).c_str(), parts,
+               actual.substr(start, actual.find('\n', at) - start).c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  programFolder = std::make_unique<ProgramFolder>();
+  std::filesystem::create_directories(programFolder->file("/Docs"));
+  gpxPath = programFolder->file("/input.gpx");
+  std::atexit([] { programFolder.reset(); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  writeFileBytes(gpxPath, std::string(reinterpret_cast<const char*>(data), size));
+  const size_t parts = 2 + size % 3;
+  for (Mode mode : {Mode::TextsInMemory, Mode::TextsInStore, Mode::TextsSkipped}) {
+    requireEqual(loadAndDescribe(mode, 1), loadAndDescribe(mode, parts), parts);
+  }
+  return 0;
+}
