@@ -277,7 +277,8 @@ void CMapView::mouseReleaseEvent(QMouseEvent* event) {
     changed();
     return;
   }
-  const int row = static_cast<int>(item->point);
+  // Markers skip the rows without coordinates: the marker names its row.
+  const int row = markers_.rows[item->point];
   if (event->modifiers() & Qt::ControlModifier) {
     selection_.setCurrentIndex(model_.index(row, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
     return;

@@ -67,7 +67,7 @@ TEST_F(MapWindowTest, SelectionIsOneThingInTheListAndOnTheMap) {
 
 // A row whose cache has no coordinates has no marker; the rows after it
 // still find theirs, and a click on a marker still selects its own row.
-TEST_F(MapWindowTest, DISABLED_ARowWithoutCoordinatesHasNoMarkerAndTheOthersKeepTheirs) {
+TEST_F(MapWindowTest, ARowWithoutCoordinatesHasNoMarkerAndTheOthersKeepTheirs) {
   std::vector<TestCache> caches = threeCaches();
   caches.push_back({"GCX", "Aardvark", "Zed", std::nan(""), 0.0, 4, false});
   CKestravaView& view = open(writeGpx(caches));
