@@ -5,6 +5,7 @@
 // under /tmp, so no settings of the user are read or written; the settings
 // it saved at the end are copied to SETTINGS-COPY when given (for the
 // command-line tool to load in the same memory mode).
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,7 +20,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "app/cache_table_model.h"
 #include "app/filters/quick_search_box.h"

@@ -45,8 +45,8 @@ enum CommandId : int {
   kCmdCentreOnSelection = 32812,
   kCmdShowAllShown = 32813,
   kCmdMapSource = 32814,
-  kCmdSendToDevice = 32815,  // the listed caches to a GPS handheld (menu Tools)
-  kCmdImportVisits = 32816,  // a handheld's logged visits into the field notes
+  kCmdSendToDevice = 32815,        // the listed caches to a GPS handheld (menu Tools)
+  kCmdImportVisits = 32816,        // a handheld's logged visits into the field notes
   kCmdUndoIgnore = 32840,          // takes the last Ignore back (Ctrl+Z)
   kCmdAddToMyCaches = 32841,       // copies the selected caches into My Caches
   kCmdExportSelectedOnly = 32842,  // every export writes only the selected caches (checkable)
@@ -59,7 +59,7 @@ enum CommandId : int {
   kCmdExportGsakAs = 32848,
   kCmdExportFieldNotesFileAs = 32849,
   kCmdFieldNotesReportSelected = 32850,  // the report of the selected caches' notes
-  kCmdViewDetails = 32830,  // the details pane beside or below the list (menu View)
+  kCmdViewDetails = 32830,               // the details pane beside or below the list (menu View)
 };
 
 // The listing site: its short name opens the user id item's caption, and its

@@ -7,11 +7,11 @@
 #include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/personal/my_caches_dlg.h"
-#include "cachelist/cache_list_session.h"
-#include "platform/qt/qt_platform.h"
 #include "cachedb/geocache.h"
+#include "cachelist/cache_list_session.h"
 #include "persist/text_util.h"
 #include "personal/my_cache_list.h"
+#include "platform/qt/qt_platform.h"
 
 void runMyCachesCommand(CommandContext& context) {
   CacheListSession& session = context.session();

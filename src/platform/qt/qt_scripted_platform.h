@@ -30,7 +30,7 @@ class ScriptedQtPlatform : public RecordingPlatformOf<QtPlatform> {
   // would be centred over it.
   std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
 
-  std::vector<QString> dialogTitles;  // every dialog run, in order
+  std::vector<QString> dialogTitles;       // every dialog run, in order
   std::vector<bool> fileDialogOverWindow;  // per file dialog
   std::deque<DialogScript> dialogScripts;
   std::vector<QStringList> menusShown;  // the captions of each pop-up, separators as ""
