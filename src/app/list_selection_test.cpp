@@ -11,7 +11,7 @@
 #include "app/app_test_support.h"
 #include "app/commands.h"
 #include "app/filters/quick_search_box.h"
-#include "app/map/map_pane.h"
+#include "app/map_pane.h"
 #include "app/map/map_view.h"
 #include "cachedb/geocache.h"
 #include "cachelist/list_column.h"
