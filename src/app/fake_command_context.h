@@ -67,6 +67,8 @@ class FakeCommandContext : public CommandContext {
     if (!path.empty()) session_.loadGpx(path);
   }
   void loadGpxFiles(const std::vector<std::string>& paths) override {
+    // No path asks for a file, as loadGpx("") does.
+    if (paths.empty()) loads.push_back({});
     for (const std::string& path : paths) loads.push_back(path);
     if (!paths.empty()) session_.loadGpx(paths);
   }
