@@ -38,7 +38,14 @@ std::vector<GpsDevice> knownDevices(const std::vector<std::string>& searchRoots,
 void runSendToDeviceCommand(CommandContext& context, const std::vector<std::string>& searchRoots) {
   CacheListSession& session = context.session();
   QtPlatform& platform = context.platform();
-  const std::vector<Geocache*> caches = session.listedCaches();
+  // "Selected Caches Only" in the Export menu holds for the handheld too.
+  const bool selectedOnly = session.exportOptions.selectedCachesOnly;
+  const std::vector<Geocache*> caches = selectedOnly ? context.selectedCaches() : session.listedCaches();
+  if (selectedOnly && caches.empty()) {
+    platform.messageBox(u"No caches are selected, so there is nothing to send.", kSendTitle, MessageIcon::Information,
+                        MessageButtons::Ok);
+    return;
+  }
   if (caches.empty()) {
     platform.messageBox(u"No caches are listed, so there is nothing to send.", kSendTitle, MessageIcon::Information,
                         MessageButtons::Ok);

@@ -110,6 +110,31 @@ TEST_F(DeviceCommandTest, SendsTheListedCachesToTheHandheldFoundUnderTheName) {
   EXPECT_EQ(loadDeviceOptions(deviceOptionsPathBeside(frame->doc().session().settingsPath())).name, "trip.gpx");
 }
 
+TEST_F(DeviceCommandTest, WithSelectedCachesOnlyTheSelectedCachesAreSent) {
+  CKestravaView& view = openThreeWithDevices();
+  const std::string root = plugInHandheld();
+  frame->doc().session().exportOptions.selectedCachesOnly = true;
+  for (int row : {0, 2})
+    view.selectionModel()->select(view.model()->index(row, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  const std::string sent[] = {toUtf8(view.cacheAt(0)->code), toUtf8(view.cacheAt(2)->code)};
+  const std::string left = toUtf8(view.cacheAt(1)->code);
+  platform.script([&](QDialog& d) { dynamic_cast<CSendToDeviceDlg&>(d).sendButton()->click(); });
+  run(kCmdSendToDevice);
+  const std::string gpx = readFileBytes(root + "/Garmin/GPX/kestrava.gpx");
+  for (const std::string& code : sent) EXPECT_NE(gpx.find("<name>" + code), std::string::npos) << code;
+  EXPECT_EQ(gpx.find("<name>" + left), std::string::npos);
+
+  // Nothing selected: said, and nothing sent.
+  view.selectionModel()->clearSelection();
+  frame->doc().setSelectedCache(nullptr);
+  fs::remove(root + "/Garmin/GPX/kestrava.gpx");
+  run(kCmdSendToDevice);
+  EXPECT_FALSE(fs::exists(root + "/Garmin/GPX/kestrava.gpx"));
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[1].text, u"No caches are selected, so there is nothing to send.");
+}
+
 TEST_F(DeviceCommandTest, AChosenFolderTakesTheFileAndIsOfferedAgain) {
   openThreeWithDevices();
   const std::string phone = folder.file("/phone");
