@@ -14,6 +14,7 @@
 #include "cachedb/additional_waypoint.h"
 #include "cachedb/zip_input.h"
 #include "persist/base_exception.h"
+#include "persist/clock.h"
 #include "persist/text_util.h"
 
 namespace {
@@ -25,19 +26,10 @@ auto dateKey(const DateRecord& date) {
 bool isLater(const DateRecord& a, const DateRecord& b) { return dateKey(a) > dateKey(b); }
 
 DateRecord modificationTime(const std::string& path) {
-  DateRecord date;
   struct stat status {};
   std::tm utc{};
-  if (stat(path.c_str(), &status) != 0 || gmtime_r(&status.st_mtim.tv_sec, &utc) == nullptr) return date;
-  date.year = static_cast<uint16_t>(utc.tm_year + 1900);
-  date.month = static_cast<uint16_t>(utc.tm_mon + 1);
-  date.dayOfWeek = static_cast<uint16_t>(utc.tm_wday);
-  date.day = static_cast<uint16_t>(utc.tm_mday);
-  date.hour = static_cast<uint16_t>(utc.tm_hour);
-  date.minute = static_cast<uint16_t>(utc.tm_min);
-  date.second = static_cast<uint16_t>(utc.tm_sec);
-  date.milliseconds = static_cast<uint16_t>(status.st_mtim.tv_nsec / 1000000);
-  return date;
+  if (stat(path.c_str(), &status) != 0 || gmtime_r(&status.st_mtim.tv_sec, &utc) == nullptr) return {};
+  return dateRecordOf(utc, static_cast<uint16_t>(status.st_mtim.tv_nsec / 1000000));
 }
 
 // The same file however it is named ("a.gpx", "./a.gpx", a link to it).

@@ -13,6 +13,19 @@ std::function<DateRecord()>& testClock() {
 
 }  // namespace
 
+DateRecord dateRecordOf(const std::tm& time, uint16_t milliseconds) {
+  DateRecord date;
+  date.year = static_cast<uint16_t>(time.tm_year + 1900);
+  date.month = static_cast<uint16_t>(time.tm_mon + 1);
+  date.dayOfWeek = static_cast<uint16_t>(time.tm_wday);
+  date.day = static_cast<uint16_t>(time.tm_mday);
+  date.hour = static_cast<uint16_t>(time.tm_hour);
+  date.minute = static_cast<uint16_t>(time.tm_min);
+  date.second = static_cast<uint16_t>(time.tm_sec);
+  date.milliseconds = milliseconds;
+  return date;
+}
+
 DateRecord localNow() {
   if (testClock()) {
     return testClock()();
@@ -23,16 +36,7 @@ DateRecord localNow() {
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
-  DateRecord date;
-  date.year = static_cast<uint16_t>(local.tm_year + 1900);
-  date.month = static_cast<uint16_t>(local.tm_mon + 1);
-  date.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
-  date.day = static_cast<uint16_t>(local.tm_mday);
-  date.hour = static_cast<uint16_t>(local.tm_hour);
-  date.minute = static_cast<uint16_t>(local.tm_min);
-  date.second = static_cast<uint16_t>(local.tm_sec);
-  date.milliseconds = static_cast<uint16_t>(millis < 0 ? 0 : millis);
-  return date;
+  return dateRecordOf(local, static_cast<uint16_t>(millis < 0 ? 0 : millis));
 }
 
 DateRecord localToUtc(const DateRecord& local) {
@@ -48,16 +52,7 @@ DateRecord localToUtc(const DateRecord& local) {
   const std::time_t seconds = std::mktime(&fields);
   std::tm utc{};
   if (seconds == static_cast<std::time_t>(-1) || gmtime_r(&seconds, &utc) == nullptr) return local;
-  DateRecord date;
-  date.year = static_cast<uint16_t>(utc.tm_year + 1900);
-  date.month = static_cast<uint16_t>(utc.tm_mon + 1);
-  date.dayOfWeek = static_cast<uint16_t>(utc.tm_wday);
-  date.day = static_cast<uint16_t>(utc.tm_mday);
-  date.hour = static_cast<uint16_t>(utc.tm_hour);
-  date.minute = static_cast<uint16_t>(utc.tm_min);
-  date.second = static_cast<uint16_t>(utc.tm_sec);
-  date.milliseconds = local.milliseconds;
-  return date;
+  return dateRecordOf(utc, local.milliseconds);
 }
 
 DateRecord utcToLocal(const DateRecord& utc) {
@@ -72,16 +67,7 @@ DateRecord utcToLocal(const DateRecord& utc) {
   const std::time_t seconds = timegm(&fields);
   std::tm local{};
   if (seconds == static_cast<std::time_t>(-1) || localtime_r(&seconds, &local) == nullptr) return utc;
-  DateRecord date;
-  date.year = static_cast<uint16_t>(local.tm_year + 1900);
-  date.month = static_cast<uint16_t>(local.tm_mon + 1);
-  date.dayOfWeek = static_cast<uint16_t>(local.tm_wday);
-  date.day = static_cast<uint16_t>(local.tm_mday);
-  date.hour = static_cast<uint16_t>(local.tm_hour);
-  date.minute = static_cast<uint16_t>(local.tm_min);
-  date.second = static_cast<uint16_t>(local.tm_sec);
-  date.milliseconds = utc.milliseconds;
-  return date;
+  return dateRecordOf(local, utc.milliseconds);
 }
 
 void setClockForTesting(std::function<DateRecord()> clock) { testClock() = std::move(clock); }

@@ -2,11 +2,15 @@
 // output (page names, log lines, note times) repeatable.
 #pragma once
 
+#include <ctime>
 #include <functional>
 
 #include "persist/date_record.h"
 
 DateRecord localNow();
+
+// The broken-down time as a date record, with the milliseconds given.
+DateRecord dateRecordOf(const std::tm& time, uint16_t milliseconds);
 
 // A local date and time (year to second; milliseconds kept) as UTC, with
 // the system time zone's rules for that date, daylight saving included. A
