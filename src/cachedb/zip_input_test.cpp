@@ -221,7 +221,13 @@ TEST_F(ZipInput, ABombIsRefusedEarlyWithLittleMemory) {
   ASSERT_EQ(child, wait4(child, &status, 0, &usage));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status));
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's shadow memory and its quarantine of freed blocks
+  // dwarf what the load holds: only the early refusal is checked there.
+  (void)usage;
+#else
   EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes";
+#endif
 }
 
 }  // namespace
