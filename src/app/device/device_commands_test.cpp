@@ -115,8 +115,7 @@ TEST_F(DeviceCommandTest, WithSelectedCachesOnlyTheSelectedCachesAreSent) {
   const std::string root = plugInHandheld();
   frame->doc().session().exportOptions.selectedCachesOnly = true;
   for (int row : {0, 2})
-    view.selectionModel()->select(view.model()->index(row, 0),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.selectionModel()->select(view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   const std::string sent[] = {toUtf8(view.cacheAt(0)->code), toUtf8(view.cacheAt(2)->code)};
   const std::string left = toUtf8(view.cacheAt(1)->code);
   platform.script([&](QDialog& d) { dynamic_cast<CSendToDeviceDlg&>(d).sendButton()->click(); });
