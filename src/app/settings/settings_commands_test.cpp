@@ -39,17 +39,22 @@ std::string utf16le(const std::string& path) {
   return bytes;
 }
 
+// Answers the next "App Config": the two boxes set, then the close box
+// (the dialog has no OK).
+void answerAppConfig(ScriptedQtPlatform& platform, bool autoReload, bool doubleTap) {
+  platform.script([autoReload, doubleTap](QDialog& d) {
+    auto& dialog = as<CMiscPreferences>(d);
+    dialog.autoReloadBox()->setChecked(autoReload);
+    dialog.doubleTapBox()->setChecked(doubleTap);
+    d.close();
+  });
+}
+
 class SettingsCommandTest : public WindowTest {
  protected:
-  // Runs "App Config", sets the two boxes and leaves by the close box (the
-  // dialog has no OK).
+  // Runs "App Config" with the two boxes set.
   void appConfig(bool autoReload, bool doubleTap) {
-    platform.script([autoReload, doubleTap](QDialog& d) {
-      auto& dialog = as<CMiscPreferences>(d);
-      dialog.autoReloadBox()->setChecked(autoReload);
-      dialog.doubleTapBox()->setChecked(doubleTap);
-      d.close();
-    });
+    answerAppConfig(platform, autoReload, doubleTap);
     frame->commandAction(kCmdAppConfig)->trigger();
   }
 
@@ -68,15 +73,9 @@ class SettingsRoomTest : public RoomTest {
   SettingsRoomTest() { installSettingsCommands(registry, context, nullptr); }
   std::string defaultGpxFile() const { return folder.file("/DefaultGpxFile.txt"); }
 
-  // Runs "App Config", sets the two boxes and leaves by the close box (the
-  // dialog has no OK).
+  // Runs "App Config" with the two boxes set.
   void appConfig(bool autoReload, bool doubleTap) {
-    platform.script([autoReload, doubleTap](QDialog& d) {
-      auto& dialog = as<CMiscPreferences>(d);
-      dialog.autoReloadBox()->setChecked(autoReload);
-      dialog.doubleTapBox()->setChecked(doubleTap);
-      d.close();
-    });
+    answerAppConfig(platform, autoReload, doubleTap);
     run(kCmdAppConfig);
   }
   // Answers the Performance dialog: the "less memory" choice, then OK or not.
