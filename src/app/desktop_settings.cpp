@@ -6,6 +6,12 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "cachelist/cache_list_session.h"
 #include "persist/path.h"
 
@@ -25,8 +31,6 @@ constexpr char kDetailsSize[] = "details/size";
 QString shownKey(int32_t columnId) { return QString("columns/%1/shown").arg(columnId); }
 QString widthKey(int32_t columnId) { return QString("columns/%1/width").arg(columnId); }
 
-QString desktopSettingsFile() { return QString::fromStdString(desktopSettingsPath()); }
-
 QRect availableArea(const QWidget& window) {
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -41,6 +45,21 @@ bool onSomeScreen(const QRect& frame) {
 }  // namespace
 
 std::string desktopSettingsPath() { return CPath().GetConfigDir() + "/Desktop.ini"; }
+
+QString desktopSettingsFile() {
+  const std::string path = desktopSettingsPath();
+  // O_EXCL: an existing file, or a link, is left as it is.
+  const auto create = [&path] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); };
+  int descriptor = create();
+  if (descriptor < 0 && errno == ENOENT) {
+    // The config folder of a first start (Qt's save would make it too).
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    descriptor = create();
+  }
+  if (descriptor >= 0) ::close(descriptor);
+  return QString::fromStdString(path);
+}
 
 void restoreWindowGeometry(QMainWindow& window, QSize preferred) {
   QSettings settings(desktopSettingsFile(), QSettings::IniFormat);

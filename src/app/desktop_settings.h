@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <string>
 
 class CacheListSession;
@@ -14,6 +15,12 @@ class QMainWindow;
 
 // <config folder>/Desktop.ini (CPath::GetConfigDir)
 std::string desktopSettingsPath();
+// The same path for a QSettings over it. A missing file is made first, empty
+// and readable by the user only (it names the user's files and folders):
+// Qt's save keeps the mode of a file it replaces but makes a new one after
+// the umask. A mode the user gave the file stays; a link there is followed
+// as Qt follows it.
+QString desktopSettingsFile();
 
 // Puts the window where it was when it was last closed. Without a kept
 // size (first start, or an unreadable file) it opens at `preferred`, or

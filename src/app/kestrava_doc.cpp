@@ -65,7 +65,7 @@ void CKestravaDoc::OnInitialUpdate(const std::vector<std::string>& documentPaths
   session_.loadSettings();
   restoreListColumns(session_);
   {
-    QSettings desktop(desktopSettingsPath(), QSettings::IniFormat);
+    QSettings desktop(desktopSettingsFile(), QSettings::IniFormat);
     if (!desktop.contains(kSingleTapOpensKey)) desktop.setValue(kSingleTapOpensKey, touchScreenPresent());
     singleTapOpens_ = desktop.value(kSingleTapOpensKey).toBool();
   }
@@ -241,11 +241,9 @@ void CKestravaDoc::centreOn(double latitude, double longitude) {
   markChanged();
 }
 
-QString CKestravaDoc::desktopSettingsPath() { return QString::fromStdString(::desktopSettingsPath()); }
-
 void CKestravaDoc::setSingleTapOpens(bool on) {
   singleTapOpens_ = on;
-  QSettings desktop(desktopSettingsPath(), QSettings::IniFormat);
+  QSettings desktop(desktopSettingsFile(), QSettings::IniFormat);
   desktop.setValue(kSingleTapOpensKey, on);
 }
 

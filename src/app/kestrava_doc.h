@@ -65,8 +65,6 @@ class CKestravaDoc : public QObject, public CommandContext {
   // Opens the selected cache's page in the browser.
   void openCachePage();
   bool tapsAllowed() const { return tapsAllowed_; }
-  // Where the desktop's click setting is kept (not in the settings file).
-  static QString desktopSettingsPath();
   void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
 
   // --- CommandContext ---

@@ -12,9 +12,10 @@
 #include <functional>
 
 #include "app/app_test_support.h"
-#include "app/kestrava_app.h"
 #include "app/cache_table_model.h"
 #include "app/commands.h"
+#include "app/desktop_settings.h"
+#include "app/kestrava_app.h"
 #include "app/load_progress_bar.h"
 #include "cachedb/geocache.h"
 #include "filters/cache_lists_filter.h"
@@ -272,7 +273,7 @@ TEST_F(ListLoadingTest, DesktopClickSelectsAndDoubleClickOpens) {
 TEST_F(ListLoadingTest, TouchScreenTapsAreKeptBesideTheSettingsFile) {
   CKestravaView& view = openThree();
   // The first start chose for the machine (no touch screen here) and wrote it down.
-  QSettings desktop(CKestravaDoc::desktopSettingsPath(), QSettings::IniFormat);
+  QSettings desktop(desktopSettingsFile(), QSettings::IniFormat);
   EXPECT_EQ(desktop.value("list/singleTapOpens").toBool(), false);
   view.doc().setSingleTapOpens(true);
   desktop.sync();

@@ -12,8 +12,11 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include <sys/stat.h>
 
 #include "app/app_test_support.h"
 #include "app/commands.h"
@@ -291,6 +294,23 @@ TEST_F(WindowTest, TheWindowKeepsOtherKeysOfItsFileAndTheSettingsFileAlone) {
   // The settings file holds what it always held.
   CacheListSession reread(platform);
   EXPECT_EQ(reread.loadSettings(), CacheListSession::SettingsLoad::Loaded);
+}
+
+// Desktop.ini names the user's files and folders (recent files, the device
+// folder): readable by the user only whatever the umask, as the settings
+// are, and a mode the user gave it is kept over every save.
+TEST_F(WindowTest, TheWindowsOwnFileIsTheUsersOnlyAndKeepsAModeGivenIt) {
+  const mode_t oldMask = umask(022);
+  const std::string path = folder.file("/Config/Desktop.ini");
+  openThree();
+  frame->close();
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+  std::filesystem::permissions(path, std::filesystem::perms(0640));
+  frame = std::make_unique<CMainFrame>(platform);
+  frame->show();
+  frame->close();
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+  umask(oldMask);
 }
 
 TEST_F(WindowTest, AScreenSmallerThanTheListOpensMaximised) {

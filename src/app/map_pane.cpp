@@ -127,7 +127,7 @@ void CMapPane::showReceiver() {
 }
 
 void CMapPane::saveLayout() const {
-  QSettings desktop(QString::fromStdString(desktopSettingsPath()), QSettings::IniFormat);
+  QSettings desktop(desktopSettingsFile(), QSettings::IniFormat);
   desktop.setValue(kShownKey, shown_);
   if (sized_) desktop.setValue(kSplitterKey, splitter_->saveState());
   const map::Viewport& view = map_->viewport();
@@ -137,7 +137,7 @@ void CMapPane::saveLayout() const {
 }
 
 void CMapPane::restoreLayout() {
-  QSettings desktop(QString::fromStdString(desktopSettingsPath()), QSettings::IniFormat);
+  QSettings desktop(desktopSettingsFile(), QSettings::IniFormat);
   if (desktop.contains(kSplitterKey)) sized_ = splitter_->restoreState(desktop.value(kSplitterKey).toByteArray());
   bool latitudeOk = false;
   bool longitudeOk = false;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSettings>
 
+#include "app/desktop_settings.h"
 #include "app/kestrava_doc.h"
 #include "platform/qt/qt_platform.h"
 
@@ -27,7 +28,7 @@ CRecentFiles::CRecentFiles(CKestravaDoc& doc, QMenu& menu) : QObject(&menu), doc
 }
 
 QStringList CRecentFiles::files() const {
-  QSettings desktop(CKestravaDoc::desktopSettingsPath(), QSettings::IniFormat);
+  QSettings desktop(desktopSettingsFile(), QSettings::IniFormat);
   QStringList kept = desktop.value(kRecentKey).toStringList();
   kept.removeAll(QString());
   kept.removeDuplicates();
@@ -36,7 +37,7 @@ QStringList CRecentFiles::files() const {
 }
 
 void CRecentFiles::store(const QStringList& files) {
-  QSettings desktop(CKestravaDoc::desktopSettingsPath(), QSettings::IniFormat);
+  QSettings desktop(desktopSettingsFile(), QSettings::IniFormat);
   desktop.setValue(kRecentKey, files);
 }
 

@@ -6,12 +6,16 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
+
+#include <unistd.h>
 
 #include "cachedb/cache_database.h"
 #include "export/export_location_list.h"
@@ -564,6 +568,32 @@ TEST(GpxExportRunTest, UnwritablePathIsReportedAsAFailureAndLeavesNoFile) {
   EXPECT_EQ(result.written, 0);
   EXPECT_TRUE(exportMessage(result).isError);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A text the store cannot give back after a good load (the store's file cut
+// short under the program) fails the export with the reason and leaves the
+// file that was there, rather than writing a GPX with blanks for the texts.
+TEST(GpxExportRunTest, ATextTheStoreCannotGiveBackFailsTheExportAndKeepsTheFileThatWasThere) {
+  ProgramFolder folder;
+  const std::string input = folder.file("/input.gpx");
+  ASSERT_GT(ensureGpxFile(input, 20, 3), 0);
+  CacheDatabase database;
+  database.setStoreLongTexts(true);
+  ASSERT_EQ(loadInto(database, input), CacheDatabase::LoadOk);
+  ASSERT_NE(database.textStore, nullptr);
+  const std::string path = folder.file("/out.gpx");
+  writeFileBytes(path, "the last export");
+
+  ASSERT_EQ(std::fflush(database.textStore), 0);
+  ASSERT_EQ(ftruncate(fileno(database.textStore), 0), 0);
+  const ExportResult result = exportGpxTo(allCaches(database), database, path, {});
+  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.errorCode, EIO);
+  const ExportMessage message = exportMessage(result);
+  EXPECT_TRUE(message.isError);
+  EXPECT_NE(toUtf8(message.text).find(path), std::string::npos) << toUtf8(message.text);
+  EXPECT_EQ(readFileBytes(path), "the last export");
+  EXPECT_EQ(database.textStoreError(), EIO);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "cachedb/cache_database.h"
 #include "cachedb/geocache.h"
 #include "fieldnotes/field_note_store.h"
@@ -353,6 +355,18 @@ TEST_F(StoredTexts, ALogTextFromTheStoreGetsItsMarkupAndBreaks) {
   cache.addLog(log);
   EXPECT_EQ(render(seg("###LOG_ENTRY###"), database, cache),
             "Line &lt;one&gt;<BR>Line two <img src=\"./Images/Icons/icon_smile_tongue.gif\"><BR>");
+}
+
+// A store cut short under the program after a good load: the page says the
+// text could not be read back, and why, rather than showing a blank.
+TEST_F(StoredTexts, ATextTheStoreCannotGiveBackIsSaidNotLeftBlank) {
+  ASSERT_EQ(std::fflush(database.textStore), 0);
+  ASSERT_EQ(ftruncate(fileno(database.textStore), 0), 0);
+  Geocache cache;
+  cache.longDescription = reference;
+  cache.longDescriptionStored = true;
+  EXPECT_EQ(render(seg("###LONG_DESC###"), database, cache),
+            "[This text could not be read back from the text store: Input/output error]");
 }
 
 // A text a file spells like a reference is a text: only the record's stored
