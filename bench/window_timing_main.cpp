@@ -209,11 +209,19 @@ int main(int argc, char** argv) {
   for (int round = 1; round <= 3; ++round) {
     loadAndWait(gpx);
     // The old database is freed, and its memory trimmed, off the window's
-    // thread; give that a moment.
+    // thread: wait until what the process holds has stopped falling for a
+    // second (at most ten), so a busy machine does not catch it half done.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer steady;
+    steady.start();
     lastResidentKb = residentKilobytes("VmRSS:");
+    while (steady.elapsed() < 1000 && settle.elapsed() < 10000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      const long now = residentKilobytes("VmRSS:");
+      if (now < lastResidentKb - 1024) steady.start();
+      lastResidentKb = now;
+    }
     std::printf("resident after reload %d: %ld MB (peak %ld MB)\n", round, lastResidentKb / 1024,
                 residentKilobytes("VmHWM:") / 1024);
   }
