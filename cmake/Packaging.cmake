@@ -75,10 +75,12 @@ include(CPack)
 
 # The package as a user meets it: built, unpacked read-only, run as an
 # unprivileged user with a home folder of its own (scripts/check-package.sh).
+# Making the package (compressing every program and file) takes about three
+# minutes of a two-core machine alone, longer while other tests run.
 # Not in the sanitizer and fuzz builds, whose programs are no package.
 if(TARGET Kestrava AND NOT KESTRAVA_SANITIZE AND NOT KESTRAVA_FUZZ)
   add_test(NAME DebianPackage.RunsFromAReadOnlyTreeAsAUserAndWritesIntoItsXdgFolders
            COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
   set_tests_properties(DebianPackage.RunsFromAReadOnlyTreeAsAUserAndWritesIntoItsXdgFolders
-                       PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+                       PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
 endif()
