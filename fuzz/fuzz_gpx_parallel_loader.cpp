@@ -1,6 +1,7 @@
-// Loads the input as a GPX file with one reader and again cut into two to
-// four parts read side by side (the cut forced on however few bytes), in
-// each memory mode, and requires the same database: every field of every
+// Loads the input as a GPX file with one reader, again cut into two to four
+// parts read side by side (the cut forced on however few bytes), and again
+// as bytes that arrive (an archive's entry) cut before every `wpt`, in each
+// memory mode, and requires the same database: every field of every
 // cache, log and travel bug, the header values, the counts the load logged,
 // the file's statistics, and the result with its error message. The
 // one-thread read is the reference the parallel read must equal.
@@ -28,6 +29,19 @@ std::string loadAndDescribe(Mode mode, size_t parts) {
   database.setSkipLongTexts(mode == Mode::TextsSkipped);
   database.setParallelLoad(0, parts);
   const int result = database.load(gpxPath, true);
+  return describeDatabase(database, result);
+}
+
+// The same bytes as they arrive (an archive's entry), cut before every `wpt`
+// and read by `readers` readers.
+std::string streamAndDescribe(Mode mode, size_t readers, const std::string& bytes) {
+  CacheDatabase database;
+  database.setStoreLongTexts(mode == Mode::TextsInStore);
+  database.setSkipLongTexts(mode == Mode::TextsSkipped);
+  database.setParallelLoad(0, readers);
+  database.beginLoad(true);
+  const int result = database.readDocumentInParts([&] { return std::make_unique<GpxMemorySource>(bytes); }, gpxPath);
+  database.endLoad(result);
   return describeDatabase(database, result);
 }
 
@@ -60,8 +74,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFileBytes(gpxPath, std::string(reinterpret_cast<const char*>(data), size));
   const size_t parts = 2 + size % 3;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
   for (Mode mode : {Mode::TextsInMemory, Mode::TextsInStore, Mode::TextsSkipped}) {
-    requireEqual(loadAndDescribe(mode, 1), loadAndDescribe(mode, parts), parts);
+    const std::string reference = loadAndDescribe(mode, 1);
+    requireEqual(reference, loadAndDescribe(mode, parts), parts);
+    requireEqual(reference, streamAndDescribe(mode, parts, bytes), parts);
   }
   return 0;
 }

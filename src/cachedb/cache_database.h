@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +19,8 @@
 #include "persist/date_record.h"
 
 // Told how a load advances, on the loading thread.
+struct GpxPart;
+
 class LoadObserver {
  public:
   virtual ~LoadObserver() = default;
@@ -61,6 +64,13 @@ class CacheDatabase {
   // and state lists).
   void beginLoad(bool textStoreEnabled);
   int readDocument(GpxByteSource& source, const std::string& name);
+  // readDocument of a document that may be large (an archive's entry): read
+  // in parts side by side as its bytes arrive, with the one-thread read's
+  // result. `open` gives the document's bytes from their start; it is called
+  // once more when the parts cannot be used, and the one-thread read reads
+  // them then. When it cannot open them it sets lastError() and returns
+  // nullptr (LoadOpenFailed).
+  int readDocumentInParts(const std::function<std::unique_ptr<GpxByteSource>()>& open, const std::string& name);
   // readDocument over a GPX file on disk (not an archive); a file that
   // cannot be opened, or a folder, gives LoadOpenFailed with the reason.
   int readFile(const std::string& path);
@@ -197,6 +207,20 @@ class CacheDatabase {
   // LoadCancelled, or kReadInOnePiece when the file cannot be cut or a part
   // failed (the database and its store are then as they were).
   int readInParts(int descriptor, uint64_t size, const std::string& name);
+  // The same over bytes as they arrive, cut into parts as they come;
+  // kReadInOnePiece after reading some of them when they cannot be used.
+  int readStreamInParts(GpxByteSource& source, const std::string& name);
+  // The steps both parallel reads share: the text store opened as the
+  // one-thread read opens it (false: read in one piece), put back as it was
+  // after the parts failed, and the parts' results joined in file order.
+  struct PartsStore {
+    bool wasOpen = false;
+    int64_t size = 0;
+    bool regions = false;  // each part writes its texts into a region of its own
+  };
+  bool openPartsStore(bool storeLongTexts, PartsStore& store);
+  void restorePartsStore(const PartsStore& store);
+  void joinParts(std::vector<std::unique_ptr<GpxPart>>& parts, const PartsStore& store, const std::string& name);
   // Adds a document's counts to loadCounts() and logs them.
   void countDocument(const std::string& name, const LoadCounts& counts);
   // Records (once) and logs the first failure of the store; what is "write"

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -730,6 +731,21 @@ TEST_P(GpxCorpusTest, PartsReadWhatOneReaderReadsInBothMemoryModes) {
         EXPECT_GT(database.loadParts(), 1u) << "not cut";
       }
       EXPECT_EQ(describeDatabase(database, result), reference) << parts << " parts";
+
+      // The same bytes as they arrive (an archive's entry), cut before
+      // every `wpt` and read by `parts` readers.
+      CacheDatabase streamed;
+      streamed.setStoreLongTexts(storeLongTexts);
+      streamed.setParallelLoad(0, parts);
+      const std::string bytes = readFileBytes(path);
+      streamed.beginLoad(true);
+      const int streamedResult =
+          streamed.readDocumentInParts([&] { return std::make_unique<GpxMemorySource>(bytes); }, path);
+      streamed.endLoad(streamedResult);
+      if (referenceCaches > 1) {
+        EXPECT_GE(streamed.loadParts(), referenceCaches) << "not cut before every wpt";
+      }
+      EXPECT_EQ(describeDatabase(streamed, streamedResult), reference) << parts << " readers of the arriving bytes";
     }
   }
 }

@@ -30,9 +30,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -47,17 +50,15 @@
 #include "cachedb/gpx_reader.h"
 #include "cachedb/gpx_split.h"
 
-namespace {
-
-constexpr std::string_view kClosingTag = "</gpx>";
-// The most bytes of text one byte of the file can become.
-constexpr int64_t kMostTextPerByte = 3;
-
-struct Part {
+struct GpxPart {
   uint64_t begin = 0;
   uint64_t end = 0;  // the last part reads to the end of the file
   bool first = false;
   bool last = false;
+  // A part of a document that arrived in pieces holds its bytes here;
+  // begin and end are then their place in the document.
+  bool inMemory = false;
+  std::string bytes;
   GpxReadOutput output;
   std::optional<TextStoreRegion> region;
   size_t controlBytesReplaced = 0;
@@ -68,6 +69,14 @@ struct Part {
   std::atomic<bool> done{false};
   bool ok = false;
 };
+
+namespace {
+
+using Part = GpxPart;
+
+constexpr std::string_view kClosingTag = "</gpx>";
+// The most bytes of text one byte of the file can become.
+constexpr int64_t kMostTextPerByte = 3;
 
 int64_t readAt(int descriptor, char* buffer, size_t size, uint64_t offset) {
   size_t got = 0;
@@ -95,8 +104,21 @@ bool readPart(Part& part, int descriptor, const std::string& frame, GpxReader::O
     return reader.parse(bytes.data(), bytes.size(), final) && !part.output.outOfMemory;
   };
   if (!part.first && !feed(frame.data(), frame.size(), false)) return false;
-  std::vector<char> chunk(kGpxChunkSize);
-  for (uint64_t at = part.begin;;) {
+  if (part.inMemory) {
+    const std::string_view bytes = part.bytes;
+    size_t at = 0;
+    do {
+      if (stop.load(std::memory_order_relaxed)) return false;
+      const size_t size = std::min(kGpxChunkSize, bytes.size() - at);
+      if (!feed(bytes.data() + at, size, part.last && at + size == bytes.size())) return false;
+      at += size;
+      part.bytesRead.store(at, std::memory_order_relaxed);
+      part.caches.store(part.output.caches.size(), std::memory_order_relaxed);
+      if (!progress()) return false;
+    } while (at < bytes.size());
+  }
+  std::vector<char> chunk(part.inMemory ? 0 : kGpxChunkSize);
+  for (uint64_t at = part.begin; !part.inMemory;) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const size_t wanted =
         part.last ? chunk.size() : static_cast<size_t>(std::min<uint64_t>(chunk.size(), part.end - at));
@@ -142,6 +164,64 @@ size_t processorCount() {
 
 }  // namespace
 
+bool CacheDatabase::openPartsStore(bool storeLongTexts, PartsStore& store) {
+  // The store opens as the one-thread read opens it at its first `wpt`.
+  store.wasOpen = textStore != nullptr;
+  if (storeLongTexts) openTextStore();
+  store.size = textStoreSize;
+  store.regions = storeLongTexts && textStore != nullptr;
+  if (store.regions && !flushTextStore()) {
+    restorePartsStore(store);
+    return false;
+  }
+  return true;
+}
+
+void CacheDatabase::restorePartsStore(const PartsStore& store) {
+  if (textStore == nullptr) return;
+  if (!store.wasOpen) {
+    std::fclose(textStore);
+    textStore = nullptr;
+    textStoreSize = 0;
+    return;
+  }
+  if (ftruncate(fileno(textStore), static_cast<off_t>(store.size)) != 0) {
+    // What the parts wrote stays past the store's end, never read.
+  }
+  textStoreSize = store.size;
+  textStoreAtEnd = false;
+}
+
+void CacheDatabase::joinParts(std::vector<std::unique_ptr<GpxPart>>& parts, const PartsStore& store,
+                              const std::string& name) {
+  // Joined in file order: the last header value read is the file's.
+  size_t cacheCount = caches.size();
+  for (const auto& part : parts) cacheCount += part->output.caches.size();
+  caches.reserve(cacheCount);
+  LoadCounts counts;
+  uint64_t bytesRead = 0;
+  int64_t storeEnd = store.size;
+  for (const auto& part : parts) {
+    GpxReadOutput& output = part->output;
+    std::move(output.caches.begin(), output.caches.end(), std::back_inserter(caches));
+    if (output.gpxVersionRead) gpxVersion = output.gpxVersion;
+    if (output.gpxCreatorRead) gpxCreator = std::move(output.gpxCreator);
+    if (output.gpxTimeRead) gpxTime = output.gpxTime;
+    counts.numbersRefused += output.numbersRefused;
+    counts.controlBytesReplaced += part->controlBytesReplaced;
+    counts.paddingBytesDropped += part->paddingBytesDropped;
+    bytesRead += part->bytesRead.load();
+    if (part->region && part->region->wroteAny()) storeEnd = part->region->end();
+  }
+  if (store.regions) {
+    textStoreSize = storeEnd;
+    textStoreAtEnd = false;
+  }
+  progressDone_ += bytesRead;
+  loadParts_ = parts.size();
+  countDocument(name, counts);
+}
+
 int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string& name) {
   if (size < parallelMinimumBytes_) return kReadInOnePiece;
   const size_t wantedParts = parallelParts_ != 0 ? parallelParts_ : processorCount();
@@ -152,47 +232,26 @@ int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string&
   GpxReader::Options options;
   options.skipLongTexts = skipLongTexts();
   options.storeLongTexts = storeLongTexts() && !skipLongTexts();
-  // The store opens as the one-thread read opens it at its first `wpt`.
-  const bool storeWasOpen = textStore != nullptr;
-  if (options.storeLongTexts) openTextStore();
-  const int64_t storeSize = textStoreSize;
-  auto restoreStore = [&] {
-    if (textStore == nullptr) return;
-    if (!storeWasOpen) {
-      std::fclose(textStore);
-      textStore = nullptr;
-      textStoreSize = 0;
-      return;
-    }
-    if (ftruncate(fileno(textStore), static_cast<off_t>(storeSize)) != 0) {
-      // What the parts wrote stays past the store's end, never read.
-    }
-    textStoreSize = storeSize;
-    textStoreAtEnd = false;
-  };
-  const bool regions = options.storeLongTexts && textStore != nullptr;
-  if (regions && !flushTextStore()) {
-    restoreStore();
-    return kReadInOnePiece;
-  }
+  PartsStore store;
+  if (!openPartsStore(options.storeLongTexts, store)) return kReadInOnePiece;
 
   std::vector<std::unique_ptr<Part>> parts;
   try {
-    int64_t base = storeSize;
+    int64_t base = store.size;
     for (size_t i = 0; i <= split.cuts.size(); ++i) {
       auto part = std::make_unique<Part>();
       part->first = i == 0;
       part->last = i == split.cuts.size();
       part->begin = part->first ? 0 : split.cuts[i - 1];
       part->end = part->last ? size : split.cuts[i];
-      if (regions) {
+      if (store.regions) {
         part->region.emplace(fileno(textStore), base);
         base += kMostTextPerByte * static_cast<int64_t>(part->end - part->begin);
       }
       parts.push_back(std::move(part));
     }
   } catch (const std::bad_alloc&) {
-    restoreStore();
+    restorePartsStore(store);
     return kReadInOnePiece;
   }
 
@@ -248,39 +307,248 @@ int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string&
 
   const bool allRead = started && std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part->ok; });
   if (cancelled) {
-    restoreStore();
+    restorePartsStore(store);
     return LoadCancelled;
   }
   if (!allRead) {
-    restoreStore();
+    restorePartsStore(store);
     return kReadInOnePiece;
   }
+  joinParts(parts, store, name);
+  return LoadOk;
+}
 
-  // Joined in file order: the last header value read is the file's.
-  size_t cacheCount = caches.size();
-  for (const auto& part : parts) cacheCount += part->output.caches.size();
-  caches.reserve(cacheCount);
-  LoadCounts counts;
-  uint64_t bytesRead = 0;
-  int64_t storeEnd = storeSize;
-  for (const auto& part : parts) {
-    GpxReadOutput& output = part->output;
-    std::move(output.caches.begin(), output.caches.end(), std::back_inserter(caches));
-    if (output.gpxVersionRead) gpxVersion = output.gpxVersion;
-    if (output.gpxCreatorRead) gpxCreator = std::move(output.gpxCreator);
-    if (output.gpxTimeRead) gpxTime = output.gpxTime;
-    counts.numbersRefused += output.numbersRefused;
-    counts.controlBytesReplaced += part->controlBytesReplaced;
-    counts.paddingBytesDropped += part->paddingBytesDropped;
-    bytesRead += part->bytesRead.load();
-    if (part->region && part->region->wroteAny()) storeEnd = part->region->end();
+int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxByteSource>()>& open,
+                                       const std::string& name) {
+  std::unique_ptr<GpxByteSource> source = open();
+  if (source == nullptr) return LoadOpenFailed;
+  const uint64_t expected = source->expectedSize();
+  const size_t workers = parallelParts_ != 0 ? parallelParts_ : processorCount();
+  if (expected >= parallelMinimumBytes_ && workers >= 2) {
+    const int result = readStreamInParts(*source, name);
+    if (result != kReadInOnePiece) return result;
+    source = open();
+    if (source == nullptr) return LoadOpenFailed;
   }
-  if (regions) {
-    textStoreSize = storeEnd;
-    textStoreAtEnd = false;
+  return readDocument(*source, name);
+}
+
+// The bytes are gathered into a part until it holds about `partBytes`; the
+// part ends before the next `wpt` start tag in the root's content and is
+// handed to the next free reader, while the bytes after the cut begin the
+// next part. At most one part per reader waits, so the bytes in memory stay
+// a few parts whatever the document's size. Everything else is as in the
+// read of a file in parts: each reader parses its part framed by the root's
+// namespace declarations, and any failure discards the parts.
+int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& name) {
+  const size_t workers = parallelParts_ != 0 ? parallelParts_ : processorCount();
+  const uint64_t expected = source.expectedSize();
+  constexpr uint64_t kLargestPart = uint64_t{8} << 20;
+  constexpr uint64_t kLongestUncutPart = uint64_t{32} << 20;
+  // About four parts per reader, so they share the work evenly; tests that
+  // cut every document (no minimum size) cut before every `wpt`.
+  const uint64_t partBytes =
+      parallelMinimumBytes_ == 0
+          ? 1
+          : std::clamp<uint64_t>(expected / (4 * workers), std::max<uint64_t>(1, parallelMinimumBytes_ / 16),
+                                 kLargestPart);
+  constexpr size_t kReadBytes = size_t{256} << 10;
+  const uint64_t bytesTotal = progressTotal_ != 0 ? progressTotal_ : expected;
+
+  // The head: the prolog and the root's start tag.
+  std::string pending;
+  uint64_t arrived = 0;  // bytes of the document read so far
+  bool ended = false;
+  auto readMore = [&] {
+    const size_t had = pending.size();
+    pending.resize(had + kReadBytes);
+    const int64_t got = source.read(pending.data() + had, kReadBytes);
+    pending.resize(had + static_cast<size_t>(std::max<int64_t>(got, 0)));
+    if (got < 0) return false;
+    arrived += static_cast<uint64_t>(got);
+    ended = static_cast<size_t>(got) < kReadBytes;
+    return true;
+  };
+  GpxHead head;
+  try {
+    pending.reserve(partBytes + 2 * kReadBytes);
+    for (;;) {
+      if (!readMore()) return kReadInOnePiece;
+      head = readGpxHead(pending);
+      // A head longer than a megabyte is not looked into (as in a file).
+      if (head.rootEnd != 0 || !head.more || ended || pending.size() > (size_t{1} << 20)) break;
+    }
+  } catch (const std::bad_alloc&) {
+    return kReadInOnePiece;
   }
-  progressDone_ += bytesRead;
-  loadParts_ = parts.size();
-  countDocument(name, counts);
+  if (head.rootEnd == 0) return kReadInOnePiece;
+
+  GpxReader::Options options;
+  options.skipLongTexts = skipLongTexts();
+  options.storeLongTexts = storeLongTexts() && !skipLongTexts();
+  PartsStore store;
+  if (!openPartsStore(options.storeLongTexts, store)) return kReadInOnePiece;
+  int64_t regionBase = store.size;
+
+  std::vector<std::unique_ptr<Part>> parts;
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t nextToRead = 0;  // the first part no reader has taken
+  bool allHanded = false;
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (;;) {
+      Part* part = nullptr;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop.load() || nextToRead < parts.size() || allHanded; });
+        if (stop.load() || nextToRead == parts.size()) return;
+        part = parts[nextToRead++].get();
+      }
+      changed.notify_all();
+      readPartSafely(*part, -1, head.frame, options, stop, [] { return true; });
+      std::string().swap(part->bytes);
+      if (!part->ok) stop.store(true);
+      changed.notify_all();
+    }
+  };
+  // Hands a part of `size` bytes of `pending` to the readers; false when it
+  // cannot be (memory, or a reader failed).
+  auto hand = [&](size_t size, bool last) {
+    try {
+      auto part = std::make_unique<Part>();
+      part->inMemory = true;
+      part->first = parts.empty();
+      part->last = last;
+      part->begin = arrived - pending.size();
+      part->end = part->begin + size;
+      if (store.regions) {
+        part->region.emplace(fileno(textStore), regionBase);
+        regionBase += kMostTextPerByte * static_cast<int64_t>(size);
+      }
+      // The part takes the gathered bytes; only those after the cut are
+      // copied, to begin the next part.
+      part->bytes = std::move(pending);
+      pending = std::string();
+      if (!last) {
+        pending.reserve(partBytes + 2 * kReadBytes);
+        pending.assign(part->bytes, size);
+        part->bytes.resize(size);
+      }
+      std::unique_lock lock(mutex);
+      // One part waiting per reader at most.
+      changed.wait(lock, [&] { return stop.load() || parts.size() - nextToRead < workers; });
+      if (stop.load()) return false;
+      parts.push_back(std::move(part));
+    } catch (const std::bad_alloc&) {
+      stop.store(true);
+      return false;
+    }
+    changed.notify_all();
+    return true;
+  };
+
+  bool cancelled = false;
+  auto progress = [&] {
+    if (loadObserver_ == nullptr) return true;
+    size_t cacheCount = caches.size();
+    {
+      std::lock_guard lock(mutex);
+      for (const auto& part : parts) cacheCount += part->caches.load(std::memory_order_relaxed);
+    }
+    if (!loadObserver_->loadProgress(progressDone_ + arrived, bytesTotal, cacheCount)) {
+      cancelled = true;
+      stop.store(true);
+      changed.notify_all();
+    }
+    return !cancelled;
+  };
+
+  std::vector<std::thread> threads;
+  bool started = true;
+  try {
+    for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    started = false;
+  } catch (const std::bad_alloc&) {
+    started = false;
+  }
+  bool sourceFailed = false;
+  if (started) {
+    // The first part's scan starts in the root's content; a later part's
+    // after its own `wpt` start tag.
+    uint64_t scanAt = head.rootEnd;
+    try {
+      while (!stop.load()) {
+        if (pending.size() >= partBytes) {
+          bool documentType = false;
+          const uint64_t cut = findGpxCut(pending, scanAt, partBytes, documentType);
+          if (documentType) {
+            stop.store(true);
+            break;
+          }
+          if (cut != kNoGpxCut) {
+            if (!hand(static_cast<size_t>(cut), false)) break;
+            scanAt = 1;
+            continue;
+          }
+        }
+        if (ended) {
+          hand(pending.size(), true);
+          break;
+        }
+        // No `wpt` to cut before for far too long (one huge waypoint, or no
+        // GPX at all): the one-thread read reads it.
+        if (pending.size() > std::max(4 * partBytes, kLongestUncutPart)) {
+          stop.store(true);
+          break;
+        }
+        if (!readMore()) {
+          sourceFailed = true;
+          stop.store(true);
+          break;
+        }
+        if (!progress()) break;
+      }
+    } catch (const std::bad_alloc&) {
+      stop.store(true);
+    }
+  } else {
+    stop.store(true);
+  }
+  {
+    std::lock_guard lock(mutex);
+    allHanded = true;
+  }
+  changed.notify_all();
+  // The readers finish, with progress (and Cancel) meanwhile.
+  if (loadObserver_ != nullptr && started) {
+    auto allDone = [&] {
+      std::lock_guard lock(mutex);
+      return stop.load() ||
+             (nextToRead == parts.size() && std::all_of(parts.begin(), parts.end(), [](const auto& part) {
+                return part->done.load(std::memory_order_acquire);
+              }));
+    };
+    while (!allDone()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!cancelled) progress();
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::string().swap(pending);
+
+  if (cancelled) {
+    restorePartsStore(store);
+    return LoadCancelled;
+  }
+  const bool allRead = started && !sourceFailed && !stop.load() && !parts.empty() && parts.back()->last &&
+                       std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part->ok; });
+  if (!allRead) {
+    restorePartsStore(store);
+    return kReadInOnePiece;
+  }
+  if (loadObserver_ != nullptr) progress();
+  joinParts(parts, store, name);
   return LoadOk;
 }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,21 @@ class ParallelLoadTest : public LoaderTest {
     return describeDatabase(loaded, result);
   }
 
+  // The same bytes as they arrive (an archive's entry), cut before every
+  // `wpt`, read by `readers` readers.
+  std::string streamAndDescribe(const std::string& xml, size_t readers, bool store, bool skip) {
+    CacheDatabase loaded;
+    loaded.setStoreLongTexts(store);
+    loaded.setSkipLongTexts(skip);
+    loaded.setParallelLoad(0, readers);
+    loaded.beginLoad(true);
+    const int result =
+        loaded.readDocumentInParts([&] { return std::make_unique<GpxMemorySource>(xml); }, program.file("/input.gpx"));
+    loaded.endLoad(result);
+    lastParts = loaded.loadParts();
+    return describeDatabase(loaded, result);
+  }
+
   size_t lastParts = 0;
 };
 
@@ -109,6 +125,10 @@ TEST_F(ParallelLoadTest, PartsReadWhatOneReaderReadsInEveryMemoryMode) {
           EXPECT_EQ(lastParts, 1u);
           EXPECT_EQ(loadAndDescribe(document.xml, parts, store, skip), reference);
           EXPECT_EQ(lastParts, document.cut == Cut::Parts ? parts : 1u);
+          EXPECT_EQ(streamAndDescribe(document.xml, parts, store, skip), reference) << "as the bytes arrive";
+          if (document.cut == Cut::Parts) {
+            EXPECT_GT(lastParts, parts) << "as the bytes arrive";
+          }
         }
       }
     }

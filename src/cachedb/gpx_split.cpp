@@ -25,23 +25,24 @@ constexpr uint64_t kLongestHead = uint64_t{1} << 20;
 class ByteWindow {
  public:
   ByteWindow(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size), buffer_(size_t{1} << 20) {}
+  // Over bytes in memory, all of them in the window.
+  explicit ByteWindow(std::string_view bytes)
+      : descriptor_(-1), size_(bytes.size()), memory_(bytes.data()), length_(bytes.size()) {}
 
   // The byte at `at`, or -1 past what can be read.
-  int byteAt(uint64_t at) {
-    return cover(at, 1) ? static_cast<unsigned char>(buffer_[static_cast<size_t>(at - start_)]) : -1;
-  }
+  int byteAt(uint64_t at) { return cover(at, 1) ? static_cast<unsigned char>(data()[at - start_]) : -1; }
 
   bool startsWith(uint64_t at, std::string_view prefix) {
-    return cover(at, prefix.size()) && std::memcmp(buffer_.data() + (at - start_), prefix.data(), prefix.size()) == 0;
+    return cover(at, prefix.size()) && std::memcmp(data() + (at - start_), prefix.data(), prefix.size()) == 0;
   }
 
   // The first `pattern` at or after `from`; kNone when there is none.
   uint64_t find(uint64_t from, std::string_view pattern) {
     while (cover(from, pattern.size())) {
-      const char* begin = buffer_.data() + (from - start_);
+      const char* begin = data() + (from - start_);
       const size_t available = static_cast<size_t>(start_ + length_ - from);
       const void* hit = memmem(begin, available, pattern.data(), pattern.size());
-      if (hit != nullptr) return start_ + static_cast<uint64_t>(static_cast<const char*>(hit) - buffer_.data());
+      if (hit != nullptr) return start_ + static_cast<uint64_t>(static_cast<const char*>(hit) - data());
       if (start_ + length_ >= size_) return kNone;
       // A pattern cut by the window's end is found in the next window.
       from = start_ + length_ - (pattern.size() - 1);
@@ -54,7 +55,7 @@ class ByteWindow {
   // when there is none.
   uint64_t findMarkup(uint64_t from, uint64_t limit, bool wpt) {
     while (from < limit && cover(from, 2)) {
-      const char* p = buffer_.data() + (from - start_);
+      const char* p = data() + (from - start_);
       const size_t n = static_cast<size_t>(std::min(start_ + length_, limit + 1) - from);
       size_t i = 0;
 #if defined(__SSE2__)
@@ -84,15 +85,19 @@ class ByteWindow {
 
   std::string_view bytes(uint64_t at, size_t length) {
     if (!cover(at, length)) return {};
-    return std::string_view(buffer_.data() + (at - start_), length);
+    return std::string_view(data() + (at - start_), length);
   }
 
+  uint64_t size() const { return size_; }
+
  private:
+  const char* data() const { return memory_ != nullptr ? memory_ : buffer_.data(); }
+
   // Makes the bytes [at, at + length) lie in the window; false when they
   // cannot be read.
   bool cover(uint64_t at, size_t length) {
     if (at >= start_ && at + length <= start_ + length_) return true;
-    if (at + length > size_ || length > buffer_.size()) return false;
+    if (memory_ != nullptr || at + length > size_ || length > buffer_.size()) return false;
     start_ = at;
     length_ = 0;
     while (length_ < buffer_.size() && start_ + length_ < size_) {
@@ -108,6 +113,7 @@ class ByteWindow {
   int descriptor_;
   uint64_t size_;
   std::vector<char> buffer_;
+  const char* memory_ = nullptr;
   uint64_t start_ = 0;
   size_t length_ = 0;
 };
@@ -191,27 +197,23 @@ std::string frameOf(std::string_view head) {
   return root.seen ? root.frame : std::string();
 }
 
-}  // namespace
-
-GpxSplit splitGpxFile(int descriptor, uint64_t size, size_t parts) {
-  GpxSplit split;
-  if (parts < 2) {
-    split.reason = "one part";
-    return split;
+// The prolog: the XML declaration, comments and processing instructions up
+// to the root's start tag. Sets `rootEnd` (after the root's start tag) and
+// `frame`, or `reason`; `more` when the bytes end before the root's start
+// tag does.
+void readHead(ByteWindow& bytes, GpxHead& head) {
+  if (!GpxInputFilter::readsAsUtf8(
+          bytes.bytes(0, static_cast<size_t>(std::min<uint64_t>(bytes.size(), kGpxChunkSize))))) {
+    head.reason = "not read as UTF-8";
+    return;
   }
-  ByteWindow bytes(descriptor, size);
-  if (!GpxInputFilter::readsAsUtf8(bytes.bytes(0, static_cast<size_t>(std::min<uint64_t>(size, kGpxChunkSize))))) {
-    split.reason = "not read as UTF-8";
-    return split;
-  }
-  // The prolog: the XML declaration, comments and processing instructions
-  // up to the root's start tag.
   uint64_t rootEnd = kNone;
   for (uint64_t at = 0; rootEnd == kNone;) {
     const uint64_t open = bytes.find(at, "<");
-    if (open == kNone) {
-      split.reason = "no root element";
-      return split;
+    if (open == kNone || open + 9 > bytes.size()) {
+      head.more = true;
+      head.reason = "no root element";
+      return;
     }
     if (bytes.startsWith(open, "<?")) {
       const uint64_t close = bytes.find(open + 2, "?>");
@@ -221,28 +223,47 @@ GpxSplit splitGpxFile(int descriptor, uint64_t size, size_t parts) {
       at = close == kNone ? kNone : close + 3;
     } else if (bytes.startsWith(open, "<gpx") && endsName(bytes.byteAt(open + 4))) {
       rootEnd = tagEnd(bytes, open + 4);
+      if (rootEnd == kNone && bytes.byteAt(open + 4) >= 0 && open + 4 + kLongestHead > bytes.size()) {
+        head.more = true;
+      }
       if (rootEnd == kNone || bytes.byteAt(rootEnd - 2) == '/') {
-        split.reason = "no root content";
-        return split;
+        head.reason = "no root content";
+        return;
       }
     } else {
-      split.reason = bytes.startsWith(open, "<!") ? "a document type declaration" : "a root that is not gpx";
-      return split;
+      head.reason = bytes.startsWith(open, "<!") ? "a document type declaration" : "a root that is not gpx";
+      return;
     }
     if (at == kNone) {
-      split.reason = "an unclosed prolog";
-      return split;
+      head.more = true;
+      head.reason = "an unclosed prolog";
+      return;
     }
   }
-  // The root's content: comments, CDATA sections and processing
-  // instructions are skipped whole; a cut goes before the first `wpt` start
-  // tag at or after each share.
-  uint64_t at = rootEnd;
-  while (split.cuts.size() + 1 < parts) {
-    const uint64_t share = std::max(at, size / parts * (split.cuts.size() + 1));
-    uint64_t open = bytes.findMarkup(at, share, false);
-    if (open == kNone) open = bytes.findMarkup(share, size, true);
-    if (open == kNone) break;
+  if (rootEnd > kLongestHead || (head.frame = frameOf(bytes.bytes(0, static_cast<size_t>(rootEnd)))).empty()) {
+    head.reason = "a root start tag that cannot be read";
+    head.more = false;
+    return;
+  }
+  head.rootEnd = rootEnd;
+}
+
+// The root's content from `at` on: comments, CDATA sections and processing
+// instructions are skipped whole (`at` moves past them); the first `wpt`
+// start tag at or after `share` is the cut. kNone when the bytes end first
+// or a document type declaration stands there (`documentType`).
+uint64_t nextCut(ByteWindow& bytes, uint64_t& at, uint64_t share, bool& documentType) {
+  for (;;) {
+    const uint64_t from = std::max(at, share);
+    uint64_t open = bytes.findMarkup(at, from, false);
+    if (open == kNone) open = bytes.findMarkup(from, bytes.size(), true);
+    if (open == kNone) {
+      // No markup the scan stops at starts before the last byte (whose
+      // follower is not known yet): a later scan over more bytes starts
+      // there, in the root's content still.
+      if (bytes.size() > 0) at = std::max(at, bytes.size() - 1);
+      return kNone;
+    }
     uint64_t close = open + 1;
     if (bytes.startsWith(open, "<?")) {
       close = bytes.find(open + 2, "?>");
@@ -254,22 +275,63 @@ GpxSplit splitGpxFile(int descriptor, uint64_t size, size_t parts) {
       close = bytes.find(open + 9, "]]>");
       if (close != kNone) close += 3;
     } else if (bytes.startsWith(open, "<!")) {
+      documentType = true;
+      return kNone;
+    } else if (open >= share && bytes.startsWith(open, "<wpt") && endsName(bytes.byteAt(open + 4))) {
+      at = open;
+      return open;
+    }
+    if (close == kNone) return kNone;
+    at = close;
+  }
+}
+
+}  // namespace
+
+GpxSplit splitGpxFile(int descriptor, uint64_t size, size_t parts) {
+  GpxSplit split;
+  if (parts < 2) {
+    split.reason = "one part";
+    return split;
+  }
+  ByteWindow bytes(descriptor, size);
+  GpxHead head;
+  readHead(bytes, head);
+  if (head.rootEnd == 0) {
+    split.reason = head.reason;
+    return split;
+  }
+  // A cut goes before the first `wpt` start tag at or after each share.
+  uint64_t at = head.rootEnd;
+  while (split.cuts.size() + 1 < parts) {
+    bool documentType = false;
+    const uint64_t cut = nextCut(bytes, at, size / parts * (split.cuts.size() + 1), documentType);
+    if (documentType) {
       split.cuts.clear();
       split.reason = "a document type declaration";
       return split;
-    } else if (open >= share && bytes.startsWith(open, "<wpt") && endsName(bytes.byteAt(open + 4))) {
-      split.cuts.push_back(open);
     }
-    if (close == kNone) break;
-    at = close;
+    if (cut == kNone) break;
+    split.cuts.push_back(cut);
+    at = cut + 1;
   }
   if (split.cuts.empty()) {
     split.reason = "no wpt to cut before";
     return split;
   }
-  if (rootEnd > kLongestHead || (split.frame = frameOf(bytes.bytes(0, static_cast<size_t>(rootEnd)))).empty()) {
-    split.cuts.clear();
-    split.reason = "a root start tag that cannot be read";
-  }
+  split.frame = std::move(head.frame);
   return split;
+}
+
+GpxHead readGpxHead(std::string_view bytes) {
+  ByteWindow window(bytes);
+  GpxHead head;
+  readHead(window, head);
+  return head;
+}
+
+uint64_t findGpxCut(std::string_view bytes, uint64_t& at, uint64_t share, bool& documentType) {
+  ByteWindow window(bytes);
+  const uint64_t cut = nextCut(window, at, share, documentType);
+  return cut == kNone ? kNoGpxCut : cut;
 }

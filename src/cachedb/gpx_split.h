@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct GpxSplit {
@@ -27,3 +28,24 @@ struct GpxSplit {
 // Looks for up to parts - 1 cuts near equal shares of the file's `size`
 // bytes, read from `descriptor` with positioned reads.
 GpxSplit splitGpxFile(int descriptor, uint64_t size, size_t parts);
+
+// The same scan over a document that arrives in pieces (an archive's entry as
+// it is inflated), its bytes so far in memory.
+//
+// The head: where the root's content starts (rootEnd, after the root's start
+// tag) and the frame; rootEnd 0 with a reason when the document cannot be
+// cut, and `more` when the bytes end before that is known.
+struct GpxHead {
+  uint64_t rootEnd = 0;
+  std::string frame;
+  std::string reason;
+  bool more = false;
+};
+GpxHead readGpxHead(std::string_view bytes);
+// The first cut at or after `share` in `bytes`, which stand in the root's
+// content at `at`; kNoGpxCut when the bytes end first (`at` has moved past
+// the markup skipped, so a call over more bytes goes on from there) or a
+// document type declaration stands in the content (`documentType`: no cut
+// may be made).
+inline constexpr uint64_t kNoGpxCut = UINT64_MAX;
+uint64_t findGpxCut(std::string_view bytes, uint64_t& at, uint64_t share, bool& documentType);

@@ -237,13 +237,19 @@ int readZipArchive(CacheDatabase& database, const std::string& path, std::vector
   std::vector<Entry>& entries = reader.entries();
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].waypoints) continue;
-    std::unique_ptr<ZipEntrySource> source = reader.openEntry(entries[i], error);
-    if (source == nullptr) return fail(CacheDatabase::LoadOpenFailed);
     GpxDocument document;
     document.name = entries[i].name;
     document.firstCache = database.caches.size();
     database.gpxTime = DateRecord{};
-    const int result = database.readDocument(*source, path + "/" + entries[i].name);
+    // Inflated into parts read side by side when it is large.
+    bool opened = true;
+    const auto open = [&]() -> std::unique_ptr<GpxByteSource> {
+      std::unique_ptr<ZipEntrySource> source = reader.openEntry(entries[i], error);
+      opened = source != nullptr;
+      return source;
+    };
+    const int result = database.readDocumentInParts(open, path + "/" + entries[i].name);
+    if (!opened) return fail(CacheDatabase::LoadOpenFailed);
     if (result != CacheDatabase::LoadOk) {
       error = database.lastError();
       if (result == CacheDatabase::LoadParseFailed) error = u"In " + text(entries[i].name) + u": " + error;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cachedb/cache_database.h"
+#include "cachedb/gpx_loader_test_support.h"
+#include "database_description.h"
 #include "persist/text_util.h"
 #include "test_support.h"
 
@@ -113,6 +115,33 @@ TEST_F(ZipInput, ArchivesOfEveryMakeLoadLikeTheUnpackedPair) {
     ASSERT_EQ(1u, documents.size());
     EXPECT_EQ(c.cacheEntry, documents[0].name);
     EXPECT_EQ(2u, waypoints.waypoints.size());
+  }
+}
+
+// A large entry is cut into parts as it is inflated and read by readers
+// side by side: the same database as the unpacked file read by one reader.
+TEST_F(ZipInput, ALargeEntryIsReadInPartsAsItIsInflated) {
+  std::string body = kFullCache;
+  for (int i = 0; i < 40; ++i) {
+    body += "<wpt lat=\"47." + std::to_string(i) + "\" lon=\"8.5\"><name>GC" + std::to_string(100 + i) +
+            "</name><groundspeak:cache id=\"" + std::to_string(i) + "\"><groundspeak:long_description html=\"True\">" +
+            std::string(2000, 'a' + i % 26) +
+            " &lt;b&gt;\xC3\xA9</groundspeak:long_description></groundspeak:cache></wpt>\n";
+  }
+  writeFileBytes(work("big.gpx"), gpx(body));
+  for (bool store : {false, true}) {
+    SCOPED_TRACE(store ? "texts stored" : "texts in memory");
+    CacheDatabase unpacked;
+    unpacked.setStoreLongTexts(store);
+    unpacked.setParallelLoad(0, 1);
+    const int expected = unpacked.load(work("big.gpx"), true);
+    ASSERT_EQ(CacheDatabase::LoadOk, expected);
+    CacheDatabase zipped;
+    zipped.setStoreLongTexts(store);
+    zipped.setParallelLoad(1000, 2);
+    const int result = zipped.load(python("deflated", "big.gpx=big.gpx"), true);
+    EXPECT_GT(zipped.loadParts(), 2u);
+    EXPECT_EQ(describeDatabase(unpacked, expected), describeDatabase(zipped, result));
   }
 }
 
