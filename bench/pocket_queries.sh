@@ -44,16 +44,18 @@ measure() {
     awk '{ e[NR] = $1; c[NR] = $2 } END { m = int((NR + 1) / 2); print e[m], c[m] }'
 }
 
-list() { "$cli" list "$@" --data "$dir/data" --quiet; }
+# The tool itself is timed (time cannot run a shell function).
+list=("$cli" list --data "$dir/data" --quiet)
 
 echo "command: elapsed s, cpu s (medians of $runs)"
-unpacked=$(measure list "$dir/pq.gpx")
+unpacked=$(measure "${list[@]}" "$dir/pq.gpx")
 echo "list pq.gpx (with pq-wpts.gpx): $unpacked"
-zipped=$(measure list "$dir/pq.zip")
+zipped=$(measure "${list[@]}" "$dir/pq.zip")
 echo "list pq.zip: $zipped"
-one=$(measure list "$dir/all.gpx")
+one=$(measure "${list[@]}" "$dir/all.gpx")
 echo "list all.gpx (10,000 caches): $one"
-merged=$(measure list "${parts[@]}")
+merged=$(measure "${list[@]}" "${parts[@]}")
 echo "list part0.gpx ... part9.gpx (10 x 1,000, 5,500 distinct): $merged"
+awk -v a="$zipped" -v b="$unpacked" 'BEGIN { split(a, x, " "); split(b, y, " "); printf "zip / unpacked (elapsed): %.3f\n", x[1] / y[1] }'
 awk -v a="$zipped" -v b="$unpacked" 'BEGIN { split(a, x, " "); split(b, y, " "); printf "zip / unpacked (cpu): %.3f\n", x[2] / y[2] }'
 awk -v a="$merged" -v b="$one" 'BEGIN { split(a, x, " "); split(b, y, " "); printf "ten merged / one file (cpu): %.3f\n", x[2] / y[2] }'

@@ -19,6 +19,8 @@ packages=(
   # libzip reads pocket queries in their ZIP archives; zip makes archives in tests.
   libzip-dev
   zip
+  # ISA-L inflates their deflated entries.
+  libisal-dev
   # cpack -G DEB finds the package's dependencies with dpkg-shlibdeps.
   dpkg-dev
   # The package test checks the desktop entry.

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -42,6 +43,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cachedb/cache_database.h"
@@ -49,6 +51,47 @@
 #include "cachedb/gpx_loader.h"
 #include "cachedb/gpx_reader.h"
 #include "cachedb/gpx_split.h"
+
+// Bytes gathered from a stream: read into directly, never zeroed first.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(ByteBuffer&& other) noexcept { *this = std::move(other); }
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+  std::string_view view() const { return {data_.get(), size_}; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  void reserve(size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(larger.get(), data_.get(), size_);
+    data_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  // Room for `count` more bytes at end(); commit() counts those written.
+  char* end(size_t count) {
+    if (size_ + count > capacity_) reserve(std::max(size_ + count, 2 * capacity_));
+    return data_.get() + size_;
+  }
+  void commit(size_t count) { size_ += count; }
+  void assign(std::string_view bytes) {
+    size_ = 0;
+    std::memcpy(end(bytes.size()), bytes.data(), bytes.size());
+    size_ = bytes.size();
+  }
+  void resize(size_t size) { size_ = std::min(size, size_); }
+  void clear() { size_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 struct GpxPart {
   uint64_t begin = 0;
@@ -58,7 +101,7 @@ struct GpxPart {
   // A part of a document that arrived in pieces holds its bytes here;
   // begin and end are then their place in the document.
   bool inMemory = false;
-  std::string bytes;
+  ByteBuffer bytes;
   GpxReadOutput output;
   std::optional<TextStoreRegion> region;
   size_t controlBytesReplaced = 0;
@@ -105,7 +148,7 @@ bool readPart(Part& part, int descriptor, const std::string& frame, GpxReader::O
   };
   if (!part.first && !feed(frame.data(), frame.size(), false)) return false;
   if (part.inMemory) {
-    const std::string_view bytes = part.bytes;
+    const std::string_view bytes = part.bytes.view();
     size_t at = 0;
     do {
       if (stop.load(std::memory_order_relaxed)) return false;
@@ -343,28 +386,26 @@ int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxBy
 int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& name) {
   const size_t workers = parallelParts_ != 0 ? parallelParts_ : processorCount();
   const uint64_t expected = source.expectedSize();
-  constexpr uint64_t kLargestPart = uint64_t{8} << 20;
+  constexpr uint64_t kLargestPart = uint64_t{4} << 20;
   constexpr uint64_t kLongestUncutPart = uint64_t{32} << 20;
-  // About four parts per reader, so they share the work evenly; tests that
+  // About eight parts per reader, so they share the work evenly; tests that
   // cut every document (no minimum size) cut before every `wpt`.
   const uint64_t partBytes =
       parallelMinimumBytes_ == 0
           ? 1
-          : std::clamp<uint64_t>(expected / (4 * workers), std::max<uint64_t>(1, parallelMinimumBytes_ / 16),
+          : std::clamp<uint64_t>(expected / (8 * workers), std::max<uint64_t>(1, parallelMinimumBytes_ / 16),
                                  kLargestPart);
   constexpr size_t kReadBytes = size_t{256} << 10;
   const uint64_t bytesTotal = progressTotal_ != 0 ? progressTotal_ : expected;
 
   // The head: the prolog and the root's start tag.
-  std::string pending;
+  ByteBuffer pending;
   uint64_t arrived = 0;  // bytes of the document read so far
   bool ended = false;
   auto readMore = [&] {
-    const size_t had = pending.size();
-    pending.resize(had + kReadBytes);
-    const int64_t got = source.read(pending.data() + had, kReadBytes);
-    pending.resize(had + static_cast<size_t>(std::max<int64_t>(got, 0)));
+    const int64_t got = source.read(pending.end(kReadBytes), kReadBytes);
     if (got < 0) return false;
+    pending.commit(static_cast<size_t>(got));
     arrived += static_cast<uint64_t>(got);
     ended = static_cast<size_t>(got) < kReadBytes;
     return true;
@@ -374,7 +415,7 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
     pending.reserve(partBytes + 2 * kReadBytes);
     for (;;) {
       if (!readMore()) return kReadInOnePiece;
-      head = readGpxHead(pending);
+      head = readGpxHead(pending.view());
       // A head longer than a megabyte is not looked into (as in a file).
       if (head.rootEnd != 0 || !head.more || ended || pending.size() > (size_t{1} << 20)) break;
     }
@@ -391,6 +432,9 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
   int64_t regionBase = store.size;
 
   std::vector<std::unique_ptr<Part>> parts;
+  // The buffers of parts read, kept for the parts to come: a new one would
+  // cost its pages again.
+  std::vector<ByteBuffer> spare;
   std::mutex mutex;
   std::condition_variable changed;
   size_t nextToRead = 0;  // the first part no reader has taken
@@ -407,8 +451,13 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
       }
       changed.notify_all();
       readPartSafely(*part, -1, head.frame, options, stop, [] { return true; });
-      std::string().swap(part->bytes);
       if (!part->ok) stop.store(true);
+      {
+        std::lock_guard lock(mutex);
+        part->bytes.clear();
+        if (spare.size() < workers) spare.push_back(std::move(part->bytes));
+        part->bytes = ByteBuffer();
+      }
       changed.notify_all();
     }
   };
@@ -429,10 +478,17 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
       // The part takes the gathered bytes; only those after the cut are
       // copied, to begin the next part.
       part->bytes = std::move(pending);
-      pending = std::string();
+      pending = ByteBuffer();
       if (!last) {
+        {
+          std::lock_guard lock(mutex);
+          if (!spare.empty()) {
+            pending = std::move(spare.back());
+            spare.pop_back();
+          }
+        }
         pending.reserve(partBytes + 2 * kReadBytes);
-        pending.assign(part->bytes, size);
+        pending.assign(part->bytes.view().substr(size));
         part->bytes.resize(size);
       }
       std::unique_lock lock(mutex);
@@ -482,7 +538,7 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
       while (!stop.load()) {
         if (pending.size() >= partBytes) {
           bool documentType = false;
-          const uint64_t cut = findGpxCut(pending, scanAt, partBytes, documentType);
+          const uint64_t cut = findGpxCut(pending.view(), scanAt, partBytes, documentType);
           if (documentType) {
             stop.store(true);
             break;
@@ -536,7 +592,7 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
     }
   }
   for (std::thread& thread : threads) thread.join();
-  std::string().swap(pending);
+  pending = ByteBuffer();
 
   if (cancelled) {
     restorePartsStore(store);

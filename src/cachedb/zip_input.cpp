@@ -1,12 +1,15 @@
 #include "cachedb/zip_input.h"
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cachedb/cache_database.h"
 #include "cachedb/gpx_byte_source.h"
@@ -55,23 +58,31 @@ bool isNamedAsWaypointFile(std::string_view name) {
 }
 
 // One entry inflated as the loader reads it; the caps are checked on the
-// bytes that come out, not on the sizes the headers claim.
+// bytes that come out, not on the sizes the headers claim. A deflated entry
+// is inflated here, with ISA-L's inflater (about three times zlib's speed,
+// which libzip uses), from the packed bytes libzip gives, and its CRC-32 is
+// checked at its end; any other entry is inflated by libzip.
 class ZipEntrySource : public GpxByteSource {
  public:
   ZipEntrySource(EntryFile entry, const std::string& archive, const std::string& name, uint64_t packed,
-                 uint64_t claimed)
-      : entry_(std::move(entry)), archive_(archive), name_(name), packed_(packed), claimed_(claimed) {}
+                 uint64_t claimed, std::optional<uint32_t> deflatedCrc)
+      : entry_(std::move(entry)), archive_(archive), name_(name), packed_(packed), claimed_(claimed) {
+    if (deflatedCrc) {
+      crc_ = *deflatedCrc;
+      inflater_ = std::make_unique<inflate_state>();
+      isal_inflate_init(inflater_.get());
+      // Raw deflate, with the CRC-32 of what comes out.
+      inflater_->crc_flag = ISAL_GZIP_NO_HDR;
+      packedBytes_.resize(size_t{64} << 10);
+    }
+  }
 
   int64_t read(char* buffer, size_t size) override {
     size_t filled = 0;
     while (filled < size) {
-      const zip_int64_t got = zip_fread(entry_.get(), buffer + filled, size - filled);
-      if (got < 0) {
-        error_ = u"Cannot read " + text(name_) + u" in the ZIP archive " + text(archive_) +
-                 u": it is truncated or damaged (" + text(zip_error_strerror(zip_file_get_error(entry_.get()))) +
-                 u")\n";
-        return -1;
-      }
+      const int64_t got =
+          inflater_ ? inflate(buffer + filled, size - filled) : libzipRead(buffer + filled, size - filled);
+      if (got < 0) return -1;
       if (got == 0) break;
       filled += static_cast<size_t>(got);
       inflated_ += static_cast<uint64_t>(got);
@@ -91,6 +102,49 @@ class ZipEntrySource : public GpxByteSource {
   uint64_t expectedSize() const override { return std::min(claimed_, kZipLargestEntry); }
 
  private:
+  int64_t libzipRead(char* buffer, size_t size) {
+    const zip_int64_t got = zip_fread(entry_.get(), buffer, size);
+    if (got < 0) return damaged(zip_error_strerror(zip_file_get_error(entry_.get())));
+    return got;
+  }
+
+  // Up to `size` inflated bytes; 0 at the entry's end.
+  int64_t inflate(char* buffer, size_t size) {
+    inflate_state& state = *inflater_;
+    for (;;) {
+      if (state.block_state == ISAL_BLOCK_FINISH) {
+        if (!checked_) {
+          checked_ = true;
+          if (state.crc != crc_) return damaged("CRC error");
+        }
+        return 0;
+      }
+      if (state.avail_in == 0 && !packedEnded_) {
+        const zip_int64_t got = zip_fread(entry_.get(), packedBytes_.data(), packedBytes_.size());
+        if (got < 0) return damaged(zip_error_strerror(zip_file_get_error(entry_.get())));
+        packedEnded_ = got == 0;
+        state.next_in = reinterpret_cast<uint8_t*>(packedBytes_.data());
+        state.avail_in = static_cast<uint32_t>(got);
+      }
+      state.next_out = reinterpret_cast<uint8_t*>(buffer);
+      state.avail_out = static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX));
+      const int result = isal_inflate(&state);
+      if (result < 0 || result == ISAL_NEED_DICT) return damaged("Invalid deflate data");
+      const size_t produced = std::min<size_t>(size, UINT32_MAX) - state.avail_out;
+      if (produced > 0) return static_cast<int64_t>(produced);
+      // Nothing more to come while the packed bytes have ended: cut short.
+      if (packedEnded_ && state.avail_in == 0 && state.block_state != ISAL_BLOCK_FINISH) {
+        return damaged("Unexpected end of deflate data");
+      }
+    }
+  }
+
+  int64_t damaged(const char* why) {
+    error_ = u"Cannot read " + text(name_) + u" in the ZIP archive " + text(archive_) +
+             u": it is truncated or damaged (" + text(why) + u")\n";
+    return -1;
+  }
+
   std::u16string refusal(const std::u16string& why) const {
     return u"The entry " + text(name_) + u" of the ZIP archive " + text(archive_) + u" " + why +
            u"; the archive is not read.\n";
@@ -102,6 +156,12 @@ class ZipEntrySource : public GpxByteSource {
   uint64_t packed_;
   uint64_t claimed_;
   uint64_t inflated_ = 0;
+  // The entry's own inflating, for a deflated entry.
+  std::unique_ptr<inflate_state> inflater_;
+  std::vector<char> packedBytes_;
+  bool packedEnded_ = false;
+  uint32_t crc_ = 0;
+  bool checked_ = false;
 };
 
 struct Entry {
@@ -110,6 +170,8 @@ struct Entry {
   uint64_t packed = 0;
   uint64_t size = 0;
   bool waypoints = false;  // read for its waypoints, after the caches
+  // Deflated, with the CRC-32 of its inflated bytes: inflated here.
+  std::optional<uint32_t> deflatedCrc;
 };
 
 class ZipReader {
@@ -153,6 +215,10 @@ class ZipReader {
       entry.packed = (status.valid & ZIP_STAT_COMP_SIZE) != 0 ? status.comp_size : 0;
       entry.size = (status.valid & ZIP_STAT_SIZE) != 0 ? status.size : 0;
       entry.waypoints = isNamedAsWaypointFile(entry.name);
+      if ((status.valid & ZIP_STAT_COMP_METHOD) != 0 && status.comp_method == ZIP_CM_DEFLATE &&
+          (status.valid & ZIP_STAT_CRC) != 0) {
+        entry.deflatedCrc = status.crc;
+      }
       if ((status.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && status.encryption_method != ZIP_EM_NONE) {
         error = u"The ZIP archive " + text(path_) + u" is encrypted (" + text(entry.name) +
                 u"); only archives without a password can be read.\n";
@@ -172,13 +238,14 @@ class ZipReader {
   }
 
   std::unique_ptr<ZipEntrySource> openEntry(const Entry& entry, std::u16string& error) {
-    EntryFile file(zip_fopen_index(archive_.get(), entry.index, 0));
+    EntryFile file(zip_fopen_index(archive_.get(), entry.index, entry.deflatedCrc ? ZIP_FL_COMPRESSED : 0));
     if (file == nullptr) {
       error = u"Cannot read " + text(entry.name) + u" in the ZIP archive " + text(path_) + u" (" +
               text(zip_strerror(archive_.get())) + u")\n";
       return nullptr;
     }
-    return std::make_unique<ZipEntrySource>(std::move(file), path_, entry.name, entry.packed, entry.size);
+    return std::make_unique<ZipEntrySource>(std::move(file), path_, entry.name, entry.packed, entry.size,
+                                            entry.deflatedCrc);
   }
 
   std::vector<Entry>& entries() { return entries_; }
