@@ -38,7 +38,9 @@ measure() {
   local times=()
   "$@" >/dev/null 2>&1
   for _ in $(seq "$runs"); do
-    times+=("$( { /usr/bin/time -f '%e %U %S' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)")
+    # time's report goes to a file of its own: the command's output is dropped.
+    /usr/bin/time -f '%e %U %S' -o "$dir/time.txt" "$@" >/dev/null 2>&1
+    times+=("$(tail -1 "$dir/time.txt")")
   done
   printf '%s\n' "${times[@]}" | awk '{ print $1, $2 + $3 }' | sort -n -k2 |
     awk '{ e[NR] = $1; c[NR] = $2 } END { m = int((NR + 1) / 2); print e[m], c[m] }'

@@ -376,7 +376,7 @@ int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxBy
   return readDocument(*source, name);
 }
 
-// The bytes are gathered into a part until it holds about `partBytes`; the
+// The bytes are gathered into a part until it holds `partBytes`; the
 // part ends before the next `wpt` start tag in the root's content and is
 // handed to the next free reader, while the bytes after the cut begin the
 // next part. At most one part per reader waits, so the bytes in memory stay
@@ -386,10 +386,12 @@ int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxBy
 int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& name) {
   const size_t workers = parallelParts_ != 0 ? parallelParts_ : processorCount();
   const uint64_t expected = source.expectedSize();
-  constexpr uint64_t kLargestPart = uint64_t{4} << 20;
-  constexpr uint64_t kLongestUncutPart = uint64_t{32} << 20;
-  // About eight parts per reader, so they share the work evenly; tests that
-  // cut every document (no minimum size) cut before every `wpt`.
+  constexpr uint64_t kLargestPart = uint64_t{1} << 20;
+  constexpr uint64_t kLongestUncutPart = uint64_t{8} << 20;
+  // About eight parts per reader, so they share the work evenly, and at most
+  // a megabyte each, so a part is parsed while its bytes are still in the
+  // processor's cache (4 MB parts cost a tenth more time); tests that cut
+  // every document (no minimum size) cut before every `wpt`.
   const uint64_t partBytes =
       parallelMinimumBytes_ == 0
           ? 1
@@ -455,7 +457,7 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
       {
         std::lock_guard lock(mutex);
         part->bytes.clear();
-        if (spare.size() < workers) spare.push_back(std::move(part->bytes));
+        if (spare.size() <= 2 * workers) spare.push_back(std::move(part->bytes));
         part->bytes = ByteBuffer();
       }
       changed.notify_all();
