@@ -596,17 +596,19 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
   for (std::thread& thread : threads) thread.join();
   pending = ByteBuffer();
 
+  const bool allRead = !cancelled && started && !sourceFailed && !stop.load() && !parts.empty() && parts.back()->last &&
+                       std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part->ok; });
+  // The whole document, as the one-thread read's last call tells it (and
+  // may still cancel).
+  if (allRead) progress();
   if (cancelled) {
     restorePartsStore(store);
     return LoadCancelled;
   }
-  const bool allRead = started && !sourceFailed && !stop.load() && !parts.empty() && parts.back()->last &&
-                       std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part->ok; });
   if (!allRead) {
     restorePartsStore(store);
     return kReadInOnePiece;
   }
-  if (loadObserver_ != nullptr) progress();
   joinParts(parts, store, name);
   return LoadOk;
 }

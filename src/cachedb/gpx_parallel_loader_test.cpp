@@ -235,6 +235,41 @@ TEST_F(ParallelLoadTest, ProgressCountsEveryPartAndCancelLeavesTheDatabaseEmpty)
   database.setLoadObserver(nullptr);
 }
 
+// The same for bytes as they arrive (an archive's entry), read in parts as
+// they come: the last call tells the whole document, and Cancel part way,
+// or at that last call, leaves the database empty.
+TEST_F(ParallelLoadTest, ArrivingBytesTellProgressAndCancelLikeAFile) {
+  const std::string xml = gpx(cachesBetween(0, 2000));
+  auto read = [&](LoadObserver& observer) {
+    CacheDatabase loaded;
+    loaded.setParallelLoad(1000, 2);
+    loaded.setLoadObserver(&observer);
+    loaded.beginLoad(true);
+    const int result = loaded.readDocumentInParts([&] { return std::make_unique<GpxMemorySource>(xml); }, "in.gpx");
+    loaded.endLoad(result);
+    EXPECT_EQ(loaded.count(), result == CacheDatabase::LoadOk ? 2000u : 0u);
+    if (result == CacheDatabase::LoadOk) {
+      EXPECT_GT(loaded.loadParts(), 2u);
+    }
+    return result;
+  };
+  CountingObserver whole(0);
+  ASSERT_EQ(read(whole), CacheDatabase::LoadOk);
+  EXPECT_EQ(whole.last.bytesRead, xml.size());
+  EXPECT_EQ(whole.last.bytesTotal, xml.size());
+  EXPECT_EQ(whole.last.caches, 2000u);
+  CountingObserver cancelling(2);
+  EXPECT_EQ(read(cancelling), CacheDatabase::LoadCancelled);
+  EXPECT_EQ(cancelling.calls, 2u);
+  // Cancel once every byte has arrived, while the readers finish or at the
+  // last call.
+  class CancelAtTheEnd : public LoadObserver {
+   public:
+    bool loadProgress(uint64_t bytesRead, uint64_t bytesTotal, size_t) override { return bytesRead < bytesTotal; }
+  } atTheEnd;
+  EXPECT_EQ(read(atTheEnd), CacheDatabase::LoadCancelled);
+}
+
 TEST(GpxSplit, CutsStandBeforeWptStartTagsOutsideCommentsCdataAndInstructions) {
   TempDir temp;
   const std::string path = temp.file("cuts.gpx");
