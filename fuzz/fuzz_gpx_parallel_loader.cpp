@@ -32,15 +32,22 @@ std::string loadAndDescribe(Mode mode, size_t parts) {
   return describeDatabase(database, result);
 }
 
-// The same bytes as they arrive (an archive's entry), cut before every `wpt`
-// and read by `readers` readers.
+// The same bytes as a document that arrives (an archive's entry): read by one
+// reader (readers 1), or cut before every `wpt` and read by `readers`
+// readers. Unlike a file, the bytes are a document whatever they start with.
 std::string streamAndDescribe(Mode mode, size_t readers, const std::string& bytes) {
   CacheDatabase database;
   database.setStoreLongTexts(mode == Mode::TextsInStore);
   database.setSkipLongTexts(mode == Mode::TextsSkipped);
   database.setParallelLoad(0, readers);
   database.beginLoad(true);
-  const int result = database.readDocumentInParts([&] { return std::make_unique<GpxMemorySource>(bytes); }, gpxPath);
+  int result = 0;
+  if (readers == 1) {
+    GpxMemorySource source(bytes);
+    result = database.readDocument(source, gpxPath);
+  } else {
+    result = database.readDocumentInParts([&] { return std::make_unique<GpxMemorySource>(bytes); }, gpxPath);
+  }
   database.endLoad(result);
   return describeDatabase(database, result);
 }
@@ -76,9 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t parts = 2 + size % 3;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   for (Mode mode : {Mode::TextsInMemory, Mode::TextsInStore, Mode::TextsSkipped}) {
-    const std::string reference = loadAndDescribe(mode, 1);
-    requireEqual(reference, loadAndDescribe(mode, parts), parts);
-    requireEqual(reference, streamAndDescribe(mode, parts, bytes), parts);
+    requireEqual(loadAndDescribe(mode, 1), loadAndDescribe(mode, parts), parts);
+    requireEqual(streamAndDescribe(mode, 1, bytes), streamAndDescribe(mode, parts, bytes), parts);
   }
   return 0;
 }
