@@ -1,6 +1,7 @@
 #include "filters/cache_lists_filter.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "cachedb/cache_database.h"
 #include "cachedb/geocache.h"
@@ -33,20 +34,30 @@ bool CacheListsFilter::Matches(Geocache& cache) {
   return true;
 }
 
-bool CacheListsFilter::IsIgnored(int32_t cacheId) const {
-  return std::find(ignoredIds_.begin(), ignoredIds_.end(), cacheId) != ignoredIds_.end();
-}
+bool CacheListsFilter::IsIgnored(int32_t cacheId) const { return ignoredCounts_.contains(cacheId); }
 
 void CacheListsFilter::Ignore(Geocache& cache) {
   cache.ignored = true;
-  if (!IsIgnored(cache.cacheId)) ignoredIds_.push_back(cache.cacheId);
+  if (!IsIgnored(cache.cacheId)) {
+    ignoredIds_.push_back(cache.cacheId);
+    ++ignoredCounts_[cache.cacheId];
+  }
   cache.visible = Matches(cache);
+}
+
+void CacheListsFilter::forget(int32_t cacheId) {
+  auto count = ignoredCounts_.find(cacheId);
+  if (count == ignoredCounts_.end()) return;
+  if (--count->second == 0) ignoredCounts_.erase(count);
 }
 
 void CacheListsFilter::Unignore(Geocache& cache) {
   cache.ignored = false;
   auto found = std::find(ignoredIds_.begin(), ignoredIds_.end(), cache.cacheId);
-  if (found != ignoredIds_.end()) ignoredIds_.erase(found);
+  if (found != ignoredIds_.end()) {
+    ignoredIds_.erase(found);
+    forget(cache.cacheId);
+  }
   cache.visible = Matches(cache);
 }
 
@@ -60,9 +71,22 @@ std::vector<CacheListsFilter::IgnoredEntry> CacheListsFilter::ignoredEntries(Cac
 }
 
 void CacheListsFilter::UnignoreAll(CacheDatabase& database) {
+  // As Unignore on each ignored cache in turn (each takes the first of its
+  // id from the list), in one pass over the list.
+  std::unordered_map<int32_t, uint32_t> toDrop;
   for (const auto& cache : database.caches) {
-    if (cache->ignored) Unignore(*cache);
+    if (!cache->ignored) continue;
+    cache->ignored = false;
+    cache->visible = Matches(*cache);
+    ++toDrop[cache->cacheId];
   }
+  std::erase_if(ignoredIds_, [&](int32_t cacheId) {
+    auto drop = toDrop.find(cacheId);
+    if (drop == toDrop.end() || drop->second == 0) return false;
+    --drop->second;
+    forget(cacheId);
+    return true;
+  });
 }
 
 void CacheListsFilter::Serialize(CStream& stream) {
@@ -79,6 +103,7 @@ void CacheListsFilter::Serialize(CStream& stream) {
     return;
   }
   ignoredIds_.clear();
+  ignoredCounts_.clear();
   int32_t version = 0;
   stream.Get(version);
   if (version < kFirstVersion) return;
@@ -94,6 +119,7 @@ void CacheListsFilter::Serialize(CStream& stream) {
     int32_t cacheId = 0;
     stream.Get(cacheId);
     ignoredIds_.push_back(cacheId);
+    ++ignoredCounts_[cacheId];
   }
   if (version > kFirstVersion) stream.Get(hideUnavailable);
 }

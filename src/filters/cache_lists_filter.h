@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "filters/cache_filter.h"
@@ -52,5 +53,13 @@ class CacheListsFilter : public CacheFilter {
   int32_t showOnlyMode = ShowOnlyFound;  // any value but 0 means field notes
 
  private:
+  void forget(int32_t cacheId);
+
+  // In the order the settings file keeps them (an id a file holds twice
+  // stays twice).
   std::vector<int32_t> ignoredIds_;
+  // How often each id stands in ignoredIds_: the look-up of every cache of a
+  // load and of every cache of a large selection, which a search of the list
+  // made quadratic.
+  std::unordered_map<int32_t, uint32_t> ignoredCounts_;
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,7 +185,7 @@ class CacheListsFilterStreamTest : public ::testing::Test {
   // Saves the base part as the current version writes it, then `ownPart`
   // as number records (flags as 0 or 1), and reads the file into `filter`.
   // Returns the number record that follows the filter's part, 0 at the end.
-  int32_t readOwnPart(CacheListsFilter& filter, std::initializer_list<int32_t> ownPart) {
+  int32_t readOwnPart(CacheListsFilter& filter, const std::vector<int32_t>& ownPart) {
     int32_t next = 0;
     saveAndLoad(
         path(),
@@ -281,6 +283,60 @@ TEST_F(CacheListsFilterStreamTest, UnignoreRemovesOnlyTheFirstOccurrenceOfAStore
 
   EXPECT_EQ(read.ignoredIds(), (std::vector<int32_t>{7, 5}));
   EXPECT_TRUE(read.IsIgnored(5));
+}
+
+// The ignored ids are looked up through counts kept beside the list: the
+// list and every look-up must stay what a plain search of the list gives,
+// through random ignores, unignores, unignore-all and a list read from a
+// file that holds ids twice, over caches that share ids.
+TEST_F(CacheListsFilterStreamTest, LookUpsAgreeWithASearchOfTheListThroughEveryChange) {
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 20; ++round) {
+    CacheListsFilter filter;
+    // A list with repeated ids, as a file may hold it.
+    std::vector<int32_t> reference;
+    std::vector<int32_t> stored;
+    for (int i = 0; i < 12; ++i) stored.push_back(static_cast<int32_t>(random() % 10));
+    std::vector<int32_t> record = {101, 0, 0, 0, 0, static_cast<int32_t>(stored.size())};
+    record.insert(record.end(), stored.begin(), stored.end());
+    record.push_back(0);
+    readOwnPart(filter, record);
+    reference = stored;
+    ASSERT_EQ(filter.ignoredIds(), reference);
+    CacheDatabase database;
+    for (int i = 0; i < 30; ++i) {
+      auto cache = std::make_unique<Geocache>();
+      cache->cacheId = static_cast<int32_t>(random() % 12);
+      cache->ignored = std::find(reference.begin(), reference.end(), cache->cacheId) != reference.end();
+      database.caches.push_back(std::move(cache));
+    }
+    for (int step = 0; step < 60; ++step) {
+      Geocache& cache = *database.caches[random() % database.caches.size()];
+      const unsigned what = random() % 9;
+      if (what < 4) {
+        filter.Ignore(cache);
+        if (std::find(reference.begin(), reference.end(), cache.cacheId) == reference.end()) {
+          reference.push_back(cache.cacheId);
+        }
+      } else if (what < 8) {
+        filter.Unignore(cache);
+        auto found = std::find(reference.begin(), reference.end(), cache.cacheId);
+        if (found != reference.end()) reference.erase(found);
+      } else {
+        for (const auto& each : database.caches) {
+          if (!each->ignored) continue;
+          auto found = std::find(reference.begin(), reference.end(), each->cacheId);
+          if (found != reference.end()) reference.erase(found);
+        }
+        filter.UnignoreAll(database);
+        for (const auto& each : database.caches) EXPECT_FALSE(each->ignored);
+      }
+      ASSERT_EQ(filter.ignoredIds(), reference) << "round " << round << ", step " << step;
+      for (int32_t id = -1; id < 13; ++id) {
+        EXPECT_EQ(filter.IsIgnored(id), std::find(reference.begin(), reference.end(), id) != reference.end());
+      }
+    }
+  }
 }
 
 TEST_F(CacheListsFilterStreamTest, OwnRecordBelowVersion100EmptiesTheIdsAndReadsNothingElse) {
