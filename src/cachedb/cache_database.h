@@ -212,7 +212,8 @@ class CacheDatabase {
   int readStreamInParts(GpxByteSource& source, const std::string& name);
   // The steps both parallel reads share: the text store opened as the
   // one-thread read opens it (false: read in one piece), put back as it was
-  // after the parts failed, and the parts' results joined in file order.
+  // after the parts failed; at the end LoadCancelled or kReadInOnePiece with
+  // the store put back, or the parts' results joined in file order (LoadOk).
   struct PartsStore {
     bool wasOpen = false;
     int64_t size = 0;
@@ -220,7 +221,8 @@ class CacheDatabase {
   };
   bool openPartsStore(bool storeLongTexts, PartsStore& store);
   void restorePartsStore(const PartsStore& store);
-  void joinParts(std::vector<std::unique_ptr<GpxPart>>& parts, const PartsStore& store, const std::string& name);
+  int endParts(std::vector<std::unique_ptr<GpxPart>>& parts, const PartsStore& store, bool cancelled, bool allRead,
+               const std::string& name);
   // Adds a document's counts to loadCounts() and logs them.
   void countDocument(const std::string& name, const LoadCounts& counts);
   // Records (once) and logs the first failure of the store; what is "write"

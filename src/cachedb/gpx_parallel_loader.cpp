@@ -235,8 +235,12 @@ void CacheDatabase::restorePartsStore(const PartsStore& store) {
   textStoreAtEnd = false;
 }
 
-void CacheDatabase::joinParts(std::vector<std::unique_ptr<GpxPart>>& parts, const PartsStore& store,
-                              const std::string& name) {
+int CacheDatabase::endParts(std::vector<std::unique_ptr<GpxPart>>& parts, const PartsStore& store, bool cancelled,
+                            bool allRead, const std::string& name) {
+  if (cancelled || !allRead) {
+    restorePartsStore(store);
+    return cancelled ? LoadCancelled : kReadInOnePiece;
+  }
   // Joined in file order: the last header value read is the file's.
   size_t cacheCount = caches.size();
   for (const auto& part : parts) cacheCount += part->output.caches.size();
@@ -263,6 +267,7 @@ void CacheDatabase::joinParts(std::vector<std::unique_ptr<GpxPart>>& parts, cons
   progressDone_ += bytesRead;
   loadParts_ = parts.size();
   countDocument(name, counts);
+  return LoadOk;
 }
 
 int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string& name) {
@@ -349,16 +354,7 @@ int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string&
   for (std::thread& thread : threads) thread.join();
 
   const bool allRead = started && std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part->ok; });
-  if (cancelled) {
-    restorePartsStore(store);
-    return LoadCancelled;
-  }
-  if (!allRead) {
-    restorePartsStore(store);
-    return kReadInOnePiece;
-  }
-  joinParts(parts, store, name);
-  return LoadOk;
+  return endParts(parts, store, cancelled, allRead, name);
 }
 
 int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxByteSource>()>& open,
@@ -601,14 +597,5 @@ int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& n
   // The whole document, as the one-thread read's last call tells it (and
   // may still cancel).
   if (allRead) progress();
-  if (cancelled) {
-    restorePartsStore(store);
-    return LoadCancelled;
-  }
-  if (!allRead) {
-    restorePartsStore(store);
-    return kReadInOnePiece;
-  }
-  joinParts(parts, store, name);
-  return LoadOk;
+  return endParts(parts, store, cancelled, allRead, name);
 }
