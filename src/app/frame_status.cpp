@@ -42,6 +42,11 @@ CFrameStatus::CFrameStatus(QMainWindow& frame, CKestravaDoc& doc) : QObject(&fra
 }
 
 void CFrameStatus::update() {
+  const ListStatus status = listStatus(doc_.session());
+  // The unit and filters follow the settings at once (the first start sets
+  // them while its file loads).
+  unit_->setText(toQString(status.unit));
+  filters_->setText(toQString(status.filters));
   // While a file loads the list is not the file's yet: the bar names the
   // file being read, not "0 of 0 caches" and "No GPX file".
   if (doc_.loadRunning()) {
@@ -51,13 +56,10 @@ void CFrameStatus::update() {
     file_->setToolTip(path);
     return;
   }
-  const ListStatus status = listStatus(doc_.session());
   caches_->setText(toQString(status.caches));
   file_->setText(toQString(status.file));
   QStringList files;
   for (const std::string& path : doc_.session().gpxPaths) files << QString::fromStdString(path);
   file_->setToolTip(files.isEmpty() ? QString::fromStdString(doc_.session().gpxPath) : files.join('\n'));
-  unit_->setText(toQString(status.unit));
-  filters_->setText(toQString(status.filters));
   frame_.setWindowTitle(toQString(status.title));
 }

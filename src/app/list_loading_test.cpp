@@ -84,14 +84,18 @@ TEST_F(ListLoadingTest, LargeFileLoadsWhileTheEventLoopTurnsAndProgressAdvances)
 // caches" and "No GPX file"; afterwards it shows the loaded list.
 TEST_F(ListLoadingTest, TheStatusBarNamesTheFileWhileItLoads) {
   CKestravaView& view = open("");
-  QString caches, file;
+  QString caches, file, unit;
   const std::string path = bigFile();
+  // The unit set just before (as the first start sets it) shows at once.
+  view.doc().session().centre.setUnitDivisor(1000);
   loadWhile(view, path, [&] {
     caches = frame->findChild<QLabel*>("statusCaches")->text();
     file = frame->findChild<QLabel*>("statusFile")->text();
+    unit = frame->findChild<QLabel*>("statusUnit")->text();
   });
   EXPECT_EQ(caches, "Loading");
   EXPECT_EQ(file, "big.gpx");
+  EXPECT_EQ(unit, "Kilometers");
   EXPECT_EQ(frame->findChild<QLabel*>("statusCaches")->text(), "20000 of 20000 caches");
   EXPECT_EQ(frame->findChild<QLabel*>("statusFile")->text(), "big.gpx");
 }
