@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  writeFileBytes(gpxPath, std::string(reinterpret_cast<const char*>(data), size));
-  const size_t parts = 2 + size % 3;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
+  writeFileBytes(gpxPath, bytes);
+  const size_t parts = 2 + size % 3;
   for (Mode mode : {Mode::TextsInMemory, Mode::TextsInStore, Mode::TextsSkipped}) {
     requireEqual(loadAndDescribe(mode, 1), loadAndDescribe(mode, parts), parts);
     requireEqual(streamAndDescribe(mode, 1, bytes), streamAndDescribe(mode, parts, bytes), parts);

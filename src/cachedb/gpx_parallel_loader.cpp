@@ -205,6 +205,10 @@ size_t processorCount() {
   return std::max<size_t>(1, std::thread::hardware_concurrency());
 }
 
+// The readers a parallel read uses: the parts asked for, else one per
+// processor.
+size_t readersFor(size_t partsAsked) { return partsAsked != 0 ? partsAsked : processorCount(); }
+
 }  // namespace
 
 bool CacheDatabase::openPartsStore(bool storeLongTexts, PartsStore& store) {
@@ -272,7 +276,7 @@ int CacheDatabase::endParts(std::vector<std::unique_ptr<GpxPart>>& parts, const 
 
 int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string& name) {
   if (size < parallelMinimumBytes_) return kReadInOnePiece;
-  const size_t wantedParts = parallelParts_ != 0 ? parallelParts_ : processorCount();
+  const size_t wantedParts = readersFor(parallelParts_);
   if (wantedParts < 2) return kReadInOnePiece;
   const GpxSplit split = splitGpxFile(descriptor, size, wantedParts);
   if (split.cuts.empty()) return kReadInOnePiece;
@@ -362,7 +366,7 @@ int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxBy
   std::unique_ptr<GpxByteSource> source = open();
   if (source == nullptr) return LoadOpenFailed;
   const uint64_t expected = source->expectedSize();
-  const size_t workers = parallelParts_ != 0 ? parallelParts_ : processorCount();
+  const size_t workers = readersFor(parallelParts_);
   if (expected >= parallelMinimumBytes_ && workers >= 2) {
     const int result = readStreamInParts(*source, name);
     if (result != kReadInOnePiece) return result;
@@ -380,7 +384,7 @@ int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxBy
 // read of a file in parts: each reader parses its part framed by the root's
 // namespace declarations, and any failure discards the parts.
 int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& name) {
-  const size_t workers = parallelParts_ != 0 ? parallelParts_ : processorCount();
+  const size_t workers = readersFor(parallelParts_);
   const uint64_t expected = source.expectedSize();
   constexpr uint64_t kLargestPart = uint64_t{1} << 20;
   constexpr uint64_t kLongestUncutPart = uint64_t{8} << 20;

@@ -195,7 +195,8 @@ TEST_F(ZipInput, RefusedArchivesSayWhyAndAddNoCache) {
        "Cannot read the ZIP archive <archive>: it is truncated or damaged ("},
       {"damaged inside an entry",
        "zip -q pq.zip " + pair + " && printf 'XXXXXXXXXXXXXXXX' | dd of=pq.zip bs=1 seek=1500 conv=notrunc",
-       CacheDatabase::LoadOpenFailed, "Cannot read gc31j2h.gpx in the ZIP archive <archive>: it is truncated or damaged ("},
+       CacheDatabase::LoadOpenFailed,
+       "Cannot read gc31j2h.gpx in the ZIP archive <archive>: it is truncated or damaged ("},
       {"no GPX entry", "zip -q pq.zip notes.txt", CacheDatabase::LoadOpenFailed,
        "The ZIP archive <archive> holds no GPX file.\n"},
       {"empty", "python3 -c \"import zipfile; zipfile.ZipFile('pq.zip', 'w').close()\"", CacheDatabase::LoadOpenFailed,
@@ -205,6 +206,13 @@ TEST_F(ZipInput, RefusedArchivesSayWhyAndAddNoCache) {
       {"a bomb", "python3 " + quoted(kMakeZip) + " pq.zip bomb huge.gpx=gpx:3000000000", CacheDatabase::LoadOpenFailed,
        "The entry huge.gpx of the ZIP archive <archive> inflates to more than 100 times its packed size; the "
        "archive is not read.\n"},
+      // The inflated bytes do not give the CRC-32 both headers name.
+      {"a wrong CRC-32",
+       "zip -q pq.zip " + pair +
+           " && python3 -c \"d = bytearray(open('pq.zip', 'rb').read()); d[14] ^= 1; "
+           "c = d.index(b'PK\\x01\\x02'); d[c + 16] ^= 1; open('pq.zip', 'wb').write(d)\"",
+       CacheDatabase::LoadOpenFailed,
+       "Cannot read gc31j2h.gpx in the ZIP archive <archive>: it is truncated or damaged (CRC error)\n"},
       {"malformed GPX after a good entry", "zip -q pq.zip gc31j2h.gpx broken.gpx", CacheDatabase::LoadParseFailed,
        "In broken.gpx: XML parser error at 5: "},
   };
