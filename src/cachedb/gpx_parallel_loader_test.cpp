@@ -52,6 +52,8 @@ std::vector<Document> documents() {
            "<?note <wpt lat=\"2\"?>\n" + "<wpt lat=\"5\" lon=\"5\"><desc><![CDATA[<wpt lat=\"3\"> & ]]></desc></wpt>" +
            cachesBetween(6, 12)),
        Cut::Parts},
+      {"every share inside a comment that began before it and holds wpt start tags: the parts refuse the cuts",
+       gpx(cacheNamed(0) + "<!--\n" + cachesBetween(1, 20) + "-->\n" + cacheNamed(20)), Cut::OnePiece},
       {"a header time in a later part and control bytes, broken UTF-8 and NULs",
        gpx(cachesBetween(0, 6) + "<time>2011-02-03T04:05:06Z</time>\n<wpt lat=\"1\" lon=\"2\"><name>A\x01\xC3</name>" +
            "<cmt>&#1;</cmt></wpt>\n" + std::string(3, '\0') + cachesBetween(6, 12)) +
@@ -270,16 +272,17 @@ TEST_F(ParallelLoadTest, ArrivingBytesTellProgressAndCancelLikeAFile) {
   EXPECT_EQ(read(atTheEnd), CacheDatabase::LoadCancelled);
 }
 
-TEST(GpxSplit, CutsStandBeforeWptStartTagsOutsideCommentsCdataAndInstructions) {
+TEST(GpxSplit, CutsStandBeforeTheFirstWptStartTagAfterEachShareOutsideMarkupThatStartsThere) {
   TempDir temp;
   const std::string path = temp.file("cuts.gpx");
-  // Every share of the file falls inside a comment, a CDATA section or an
+  // Each share falls in text before a comment, a CDATA section or an
   // instruction that holds "<wpt ": the cuts go to the real start tags after.
-  const std::string filler(400, 'x');
+  const std::string text(400, 'x');
+  const std::string filler(30, 'y');
   const std::string xml = "<?xml version=\"1.0\"?>\n<gpx xmlns=\"urn:a&amp;b\" xmlns:g=\"urn:g\" version=\"1.1\">" +
-                          std::string("<wpt lat=\"1\"/>") + "<!-- <wpt " + filler + " -->" +
-                          "<wpt lat=\"2\"/><![CDATA[<wpt " + filler + "]]><wpt lat=\"3\"/><?x <wpt " + filler +
-                          "?><wpt lat=\"4\"/></gpx>";
+                          std::string("<wpt lat=\"1\"/>") + text + "<!-- <wpt " + filler + " -->" + "<wpt lat=\"2\"/>" +
+                          text + "<![CDATA[<wpt " + filler + "]]><wpt lat=\"3\"/>" + text + "<?x <wpt " + filler +
+                          "?><wpt lat=\"4\"/>" + text + "</gpx>";
   writeFileBytes(path, xml);
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(descriptor, 0);
@@ -287,6 +290,7 @@ TEST(GpxSplit, CutsStandBeforeWptStartTagsOutsideCommentsCdataAndInstructions) {
   close(descriptor);
   std::vector<uint64_t> expected;
   for (const char* tag : {"<wpt lat=\"2\"", "<wpt lat=\"3\"", "<wpt lat=\"4\""}) expected.push_back(xml.find(tag));
+  for (size_t k = 1; k < 4; ++k) ASSERT_EQ(xml.at(xml.size() / 4 * k), 'x') << "share " << k << " in the text";
   EXPECT_EQ(split.cuts, expected) << split.reason;
   EXPECT_EQ(split.frame, "<gpx xmlns=\"urn:a&amp;b\" xmlns:g=\"urn:g\">");
 }

@@ -301,11 +301,18 @@ GpxSplit splitGpxFile(int descriptor, uint64_t size, size_t parts) {
     split.reason = head.reason;
     return split;
   }
-  // A cut goes before the first `wpt` start tag at or after each share.
+  // A cut goes before the first `wpt` start tag at or after each share,
+  // outside the comments, CDATA sections and instructions that start after
+  // the share. Only those bytes are read: the bytes before, a comment that
+  // started before the share and runs past it, a `wpt` deeper than the
+  // root's content, are the parts' parsers to prove, as they read every byte
+  // anyway (a part that ends inside such markup fails).
   uint64_t at = head.rootEnd;
   while (split.cuts.size() + 1 < parts) {
     bool documentType = false;
-    const uint64_t cut = nextCut(bytes, at, size / parts * (split.cuts.size() + 1), documentType);
+    const uint64_t share = size / parts * (split.cuts.size() + 1);
+    at = std::max(at, share);
+    const uint64_t cut = nextCut(bytes, at, share, documentType);
     if (documentType) {
       split.cuts.clear();
       split.reason = "a document type declaration";

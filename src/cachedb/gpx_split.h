@@ -3,9 +3,11 @@
 // bytes that skips comments, CDATA sections and processing instructions.
 // Only a plain document is cut: read as UTF-8, no document type
 // declaration (its entities and default attributes would reach every part),
-// and a root element `gpx`. The scan cannot see how deep a `wpt` stands;
-// the parts' parsers prove that (see CacheDatabase::load): a cut that is not
-// in the root's content makes a part fail, and the file is read in one piece.
+// and a root element `gpx`. A file is scanned from each share of it on, not
+// from its start, so the scan cannot see how deep a `wpt` stands or whether
+// markup that began before the share holds it; the parts' parsers prove
+// both (see CacheDatabase::readInParts): a cut that is not in the root's
+// content makes a part fail, and the file is read in one piece.
 #pragma once
 
 #include <cstddef>
