@@ -21,6 +21,9 @@ class GpxInputFilter {
   size_t controlBytesReplaced() const { return controlBytesReplaced_; }
   // NUL bytes dropped from the end of the file.
   size_t paddingBytesDropped() const { return paddingBytesDropped_; }
+  // Whether the bytes given out so far were checked as UTF-8 (true once the
+  // document's first bytes showed it is read as UTF-8; false before any).
+  bool readsUtf8() const { return mode_ == Mode::Utf8; }
   // Whether a document whose first chunk is `head` is read as UTF-8: no
   // wide encoding, and an XML declaration that names no encoding or UTF-8.
   static bool readsAsUtf8(std::string_view head);

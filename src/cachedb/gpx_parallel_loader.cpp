@@ -51,6 +51,7 @@
 #include "cachedb/gpx_loader.h"
 #include "cachedb/gpx_reader.h"
 #include "cachedb/gpx_split.h"
+#include "cachedb/gpx_text_skipper.h"
 
 // Bytes gathered from a stream: read into directly, never zeroed first.
 class ByteBuffer {
@@ -142,8 +143,16 @@ bool readPart(Part& part, int descriptor, const std::string& frame, GpxReader::O
   GpxReader reader(options, part.output, nullptr, part.region ? &*part.region : nullptr);
   if (!reader.valid()) return false;
   GpxInputFilter filter;
+  // A read that skips the long texts need not parse them either; the
+  // skipper takes the filter's UTF-8 (a part is always read as UTF-8).
+  std::optional<GpxTextSkipper> skipper;
+  if (options.skipLongTexts) skipper.emplace();
   auto feed = [&](const char* data, size_t size, bool final) {
-    const std::string_view bytes = filter.filter(data, size, final);
+    std::string_view bytes = filter.filter(data, size, final);
+    if (skipper) {
+      if (!bytes.empty() && !filter.readsUtf8()) return false;
+      bytes = skipper->pass(bytes, final);
+    }
     return reader.parse(bytes.data(), bytes.size(), final) && !part.output.outOfMemory;
   };
   if (!part.first && !feed(frame.data(), frame.size(), false)) return false;

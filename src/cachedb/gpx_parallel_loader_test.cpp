@@ -54,6 +54,24 @@ std::vector<Document> documents() {
        Cut::Parts},
       {"every share inside a comment that began before it and holds wpt start tags: the parts refuse the cuts",
        gpx(cacheNamed(0) + "<!--\n" + cachesBetween(1, 20) + "-->\n" + cacheNamed(20)), Cut::OnePiece},
+      {"descriptions and log texts with references, comments, CDATA, instructions and elements of their own",
+       gpx(cachesBetween(0, 6) +
+           "<wpt lat=\"1\" lon=\"2\">\n <groundspeak:cache>\n  <groundspeak:long_description>&lt;b&gt;&#233; "
+           "<!-- c --><b>bold</b>\n<![CDATA[ x ]]><?p q?> ] ]]</groundspeak:long_description>\n  "
+           "<groundspeak:logs><groundspeak:log><groundspeak:text>t <groundspeak:type>Inner</groundspeak:type> "
+           "&#x1F600;</groundspeak:text><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
+           "</groundspeak:logs>\n </groundspeak:cache>\n</wpt>\n" +
+           cachesBetween(6, 12)),
+       Cut::Parts},
+      {"errors inside the texts a read that skips them drops: ']]>' and an undefined entity",
+       gpx(cachesBetween(0, 4) +
+           "<wpt lat=\"1\" lon=\"2\"><groundspeak:cache><groundspeak:long_description>a ]]> b"
+           "</groundspeak:long_description></groundspeak:cache></wpt>" +
+           cachesBetween(4, 8) +
+           "<wpt lat=\"1\" lon=\"2\"><groundspeak:cache><groundspeak:logs><groundspeak:log><groundspeak:text>"
+           "&nbsp;</groundspeak:text></groundspeak:log></groundspeak:logs></groundspeak:cache></wpt>" +
+           cachesBetween(8, 12)),
+       Cut::OnePiece},
       {"a header time in a later part and control bytes, broken UTF-8 and NULs",
        gpx(cachesBetween(0, 6) + "<time>2011-02-03T04:05:06Z</time>\n<wpt lat=\"1\" lon=\"2\"><name>A\x01\xC3</name>" +
            "<cmt>&#1;</cmt></wpt>\n" + std::string(3, '\0') + cachesBetween(6, 12)) +
