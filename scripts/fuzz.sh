@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-targets=(fuzz_gpx_loader fuzz_gpx_parallel_loader fuzz_gpx_input_filter fuzz_settings fuzz_pages fuzz_waypoints fuzz_gps_device
+targets=(fuzz_gpx_loader fuzz_gpx_parallel_loader fuzz_gpx_text_skipper fuzz_gpx_input_filter fuzz_settings fuzz_pages fuzz_waypoints fuzz_gps_device
   fuzz_zip_input)
 
 # KESTRAVA_WERROR=ON (as scripts/test.sh sets it) makes clang's warnings in

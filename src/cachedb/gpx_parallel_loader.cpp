@@ -143,16 +143,15 @@ bool readPart(Part& part, int descriptor, const std::string& frame, GpxReader::O
   GpxReader reader(options, part.output, nullptr, part.region ? &*part.region : nullptr);
   if (!reader.valid()) return false;
   GpxInputFilter filter;
-  // A read that skips the long texts need not parse them either; the
-  // skipper takes the filter's UTF-8 (a part is always read as UTF-8).
+  // A read that skips the long texts need not parse them either (a part is
+  // always of a document read as UTF-8, as the skipper requires).
   std::optional<GpxTextSkipper> skipper;
   if (options.skipLongTexts) skipper.emplace();
   auto feed = [&](const char* data, size_t size, bool final) {
-    std::string_view bytes = filter.filter(data, size, final);
-    if (skipper) {
-      if (!bytes.empty() && !filter.readsUtf8()) return false;
-      bytes = skipper->pass(bytes, final);
-    }
+    std::string_view bytes(data, size);
+    if (skipper) bytes = skipper->pass(bytes, final);
+    bytes = filter.filter(bytes.data(), bytes.size(), final);
+    if (skipper && !bytes.empty() && !filter.readsUtf8()) return false;
     return reader.parse(bytes.data(), bytes.size(), final) && !part.output.outOfMemory;
   };
   if (!part.first && !feed(frame.data(), frame.size(), false)) return false;
@@ -190,7 +189,7 @@ bool readPart(Part& part, int descriptor, const std::string& frame, GpxReader::O
   if (!part.last && !feed(kClosingTag.data(), kClosingTag.size(), true)) return false;
   if (part.region && !part.region->flush()) return false;
   reader.finish();
-  part.controlBytesReplaced = filter.controlBytesReplaced();
+  part.controlBytesReplaced = filter.controlBytesReplaced() + (skipper ? skipper->controlBytesDropped() : 0);
   part.paddingBytesDropped = filter.paddingBytesDropped();
   return true;
 }

@@ -54,12 +54,15 @@ std::vector<Document> documents() {
        Cut::Parts},
       {"every share inside a comment that began before it and holds wpt start tags: the parts refuse the cuts",
        gpx(cacheNamed(0) + "<!--\n" + cachesBetween(1, 20) + "-->\n" + cacheNamed(20)), Cut::OnePiece},
-      {"descriptions and log texts with references, comments, CDATA, instructions and elements of their own",
+      {"descriptions and log texts with references, comments, CDATA, instructions, elements of their own, control "
+       "bytes and broken UTF-8",
        gpx(cachesBetween(0, 6) +
            "<wpt lat=\"1\" lon=\"2\">\n <groundspeak:cache>\n  <groundspeak:long_description>&lt;b&gt;&#233; "
            "<!-- c --><b>bold</b>\n<![CDATA[ x ]]><?p q?> ] ]]</groundspeak:long_description>\n  "
            "<groundspeak:logs><groundspeak:log><groundspeak:text>t <groundspeak:type>Inner</groundspeak:type> "
-           "&#x1F600;</groundspeak:text><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
+           "&#x1F600;\x01\xC3 " +
+           std::string(1, '\0') +
+           "</groundspeak:text><groundspeak:type>Found it</groundspeak:type></groundspeak:log>"
            "</groundspeak:logs>\n </groundspeak:cache>\n</wpt>\n" +
            cachesBetween(6, 12)),
        Cut::Parts},

@@ -98,8 +98,11 @@ Reference checkReference(const char* p, size_t at, size_t n, size_t& end) {
   return Reference::Invalid;
 }
 
-// The first '<', '&' or ']' at or after i; n when there is none.
-size_t nextTextMark(const char* p, size_t i, size_t n) {
+bool isControlByte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// The first '<', '&' or ']' at or after i (n when there is none); counts
+// the control bytes before it, as GpxInputFilter would replace them.
+size_t nextTextMark(const char* p, size_t i, size_t n, uint64_t& controlBytes) {
 #if defined(__SSE2__)
   const __m128i less = _mm_set1_epi8('<');
   const __m128i ampersand = _mm_set1_epi8('&');
@@ -108,11 +111,24 @@ size_t nextTextMark(const char* p, size_t i, size_t n) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
                                        _mm_cmpeq_epi8(bytes, bracket));
+    // Bytes below 0x20 other than tab, line feed and carriage return.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    const __m128i allowed = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+    const unsigned control = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, low)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
-    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+    if (mask != 0) {
+      const int at = std::countr_zero(mask);
+      controlBytes += static_cast<uint64_t>(std::popcount(control & ((1u << at) - 1)));
+      return i + static_cast<size_t>(at);
+    }
+    controlBytes += static_cast<uint64_t>(std::popcount(control));
   }
 #endif
-  while (i < n && p[i] != '<' && p[i] != '&' && p[i] != ']') ++i;
+  for (; i < n && p[i] != '<' && p[i] != '&' && p[i] != ']'; ++i) {
+    if (isControlByte(static_cast<unsigned char>(p[i]))) ++controlBytes;
+  }
   return i;
 }
 
@@ -121,9 +137,9 @@ enum class TextEnd { Markup, Problem, More };
 // From `at` in character data that may be dropped: where the bytes that may
 // be dropped end, and why there (markup, something left for the parser, or
 // the end of the bytes or a reference or "]]>" cut by it).
-size_t scanText(const char* p, size_t at, size_t n, bool final, TextEnd& how) {
+size_t scanText(const char* p, size_t at, size_t n, bool final, TextEnd& how, uint64_t& controlBytes) {
   for (size_t i = at;;) {
-    i = nextTextMark(p, i, n);
+    i = nextTextMark(p, i, n, controlBytes);
     if (i >= n) {
       how = TextEnd::More;
       return n;
@@ -313,7 +329,7 @@ std::string_view GpxTextSkipper::pass(std::string_view bytes, bool final) {
       }
       case State::Droppable: {
         TextEnd how = TextEnd::More;
-        const size_t end = scanText(p, i, n, final, how);
+        const size_t end = scanText(p, i, n, final, how, controlBytesDropped_);
         drop(i, end);
         if (how == TextEnd::More) {
           hold = end;

@@ -16,8 +16,11 @@
 // character data are dropped: no markup, every `&` a predefined entity or a
 // reference to a character XML allows, no `]]>`. Anything else (an
 // undefined entity, a reference the scan does not know) is left for expat,
-// which reports it as before. The bytes must come from GpxInputFilter in
-// UTF-8 mode: their UTF-8 and characters are already what XML allows.
+// which reports it as before. The skipper reads the document's own bytes,
+// before GpxInputFilter (which then has fewer to look at), and only of a
+// document read as UTF-8: a control byte or a broken UTF-8 sequence in the
+// data it drops would have become U+FFFD, which expat takes as any other
+// character; the control bytes are counted as the filter counts them.
 //
 // So expat meets the same elements, attributes and errors in the bytes
 // passed as in the bytes given, minus character data no reader keeps; the
@@ -40,6 +43,9 @@ class GpxTextSkipper {
   std::string_view pass(std::string_view bytes, bool final);
   // Bytes dropped so far.
   uint64_t droppedBytes() const { return droppedBytes_; }
+  // Control bytes (below 0x20 but tab, line feed and carriage return) among
+  // them: GpxInputFilter would have replaced and counted them.
+  uint64_t controlBytesDropped() const { return controlBytesDropped_; }
 
   enum class Name : uint8_t { Other, Gpx, Wpt, Cache, Attributes, Logs, Log, ShortDescription, LongDescription, Text };
 
@@ -59,4 +65,5 @@ class GpxTextSkipper {
   std::string work_;
   std::string out_;
   uint64_t droppedBytes_ = 0;
+  uint64_t controlBytesDropped_ = 0;
 };

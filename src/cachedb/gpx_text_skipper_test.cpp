@@ -22,6 +22,7 @@ struct Case {
   const char* what;
   std::string given;
   std::string passed;
+  uint64_t controlBytes = 0;  // among the bytes dropped
 };
 
 std::vector<Case> cases() {
@@ -77,12 +78,15 @@ std::vector<Case> cases() {
       {"text outside the root stays, and an end tag with nothing open stops all dropping",
        " " + kOpen + kClose + " junk </x>" + kOpen + description("kept") + kClose,
        " " + kOpen + kClose + " junk </x>" + kOpen + description("kept") + kClose},
+      {"control bytes and broken UTF-8 go too (the filter would have made them U+FFFD), counted",
+       kOpen + description("a\x01\x1F\x7F\xC3 b" + std::string(1, '\0') + "\t\n" + std::string(20, '\x02')) + kClose,
+       kOpen + description("") + kClose, 23},
       {"a document cut short: what is cut goes to the parser", kOpen + "<groundspeak:long_description>a &am",
        kOpen + "<groundspeak:long_description>&am"},
   };
 }
 
-std::string passInPieces(const std::string& given, const std::vector<size_t>& cuts) {
+std::string passInPieces(const std::string& given, const std::vector<size_t>& cuts, uint64_t controlBytes) {
   GpxTextSkipper skipper;
   std::string passed;
   size_t from = 0;
@@ -92,19 +96,20 @@ std::string passInPieces(const std::string& given, const std::vector<size_t>& cu
   }
   passed += skipper.pass(std::string_view(given).substr(from), true);
   EXPECT_EQ(skipper.droppedBytes(), given.size() - passed.size());
+  EXPECT_EQ(skipper.controlBytesDropped(), controlBytes);
   return passed;
 }
 
 TEST(GpxTextSkipper, DropsOnlyTheCharacterDataNoReaderGathersWhereverTheBytesAreCut) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(passInPieces(c.given, {}), c.passed);
+    EXPECT_EQ(passInPieces(c.given, {}, c.controlBytes), c.passed);
     for (size_t cut = 0; cut <= c.given.size(); ++cut) {
-      ASSERT_EQ(passInPieces(c.given, {cut}), c.passed) << "cut at " << cut;
+      ASSERT_EQ(passInPieces(c.given, {cut}, c.controlBytes), c.passed) << "cut at " << cut;
     }
     std::vector<size_t> everyByte;
     for (size_t cut = 1; cut < c.given.size(); ++cut) everyByte.push_back(cut);
-    EXPECT_EQ(passInPieces(c.given, everyByte), c.passed) << "one byte at a time";
+    EXPECT_EQ(passInPieces(c.given, everyByte, c.controlBytes), c.passed) << "one byte at a time";
   }
 }
 
