@@ -38,8 +38,10 @@ constexpr KnownName kKnownNames[] = {
 };
 
 Name nameOf(std::string_view text) {
+  // Most names are of other elements and of another length.
+  if (text.size() != 3 && text.size() < 15) return Name::Other;
   for (const KnownName& known : kKnownNames) {
-    if (known.text == text) return known.name;
+    if (known.text.size() == text.size() && known.text == text) return known.name;
   }
   return Name::Other;
 }
@@ -118,12 +120,14 @@ size_t nextTextMark(const char* p, size_t i, size_t n, uint64_t& controlBytes) {
         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
     const unsigned control = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, low)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    // Control bytes are rare: no count (a library call without POPCNT) for
+    // blocks without one.
     if (mask != 0) {
       const int at = std::countr_zero(mask);
-      controlBytes += static_cast<uint64_t>(std::popcount(control & ((1u << at) - 1)));
+      if (control != 0) controlBytes += static_cast<uint64_t>(std::popcount(control & ((1u << at) - 1)));
       return i + static_cast<size_t>(at);
     }
-    controlBytes += static_cast<uint64_t>(std::popcount(control));
+    if (control != 0) controlBytes += static_cast<uint64_t>(std::popcount(control));
   }
 #endif
   for (; i < n && p[i] != '<' && p[i] != '&' && p[i] != ']'; ++i) {
@@ -174,6 +178,50 @@ size_t scanText(const char* p, size_t at, size_t n, bool final, TextEnd& how, ui
       ++i;
     }
   }
+}
+
+// The '>' that ends the tag whose name ends at i, outside quoted attribute
+// values; n when the bytes end first. Sixteen bytes at a time where SSE2
+// is: a tag's attributes are mostly plain names and values.
+size_t tagEnd(const char* p, size_t i, size_t n) {
+  char quote = 0;
+#if defined(__SSE2__)
+  const __m128i greater = _mm_set1_epi8('>');
+  const __m128i doubleQuote = _mm_set1_epi8('"');
+  const __m128i singleQuote = _mm_set1_epi8('\'');
+  while (i + 16 <= n) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i marks =
+        quote == 0 ? _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, greater), _mm_cmpeq_epi8(bytes, doubleQuote)),
+                                  _mm_cmpeq_epi8(bytes, singleQuote))
+                   : _mm_cmpeq_epi8(bytes, quote == '"' ? doubleQuote : singleQuote);
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    if (mask == 0) {
+      i += 16;
+      continue;
+    }
+    i += static_cast<size_t>(std::countr_zero(mask));
+    if (quote != 0) {
+      quote = 0;
+    } else if (p[i] == '>') {
+      return i;
+    } else {
+      quote = p[i];
+    }
+    ++i;
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return n;
 }
 
 size_t find(const char* p, size_t at, size_t n, std::string_view pattern) {
@@ -269,16 +317,7 @@ size_t GpxTextSkipper::markup(const char* p, size_t at, size_t n, bool final) {
   size_t i = at + 1;
   while (i < n && !endsName(p[i])) ++i;
   const std::string_view name(p + at + 1, i - at - 1);
-  for (char quote = 0; i < n; ++i) {
-    const char c = p[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      break;
-    }
-  }
+  i = tagEnd(p, i, n);
   if (i >= n) return incomplete;
   if (p[i - 1] != '/') push(nameOf(name));
   state_ = stateAfterMarkup();
