@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "cachedb/cache_database.h"
 #include "cachelist/cache_list_session.h"
 #include "filters/cache_lists_filter.h"
 #include "filters/rating_filter.h"
@@ -365,6 +366,41 @@ TEST_F(CliCommandsTest, PageOpenWritesWhereTheWindowWritesPagesAndHandsItToTheDe
   const RunResult unopened = run({"page", kSmallGpx, "GC1001", "--open", "--data", data, "--template", pageTemplate});
   EXPECT_EQ(unopened.status, 2);
   EXPECT_THAT(unopened.err, HasSubstr("The page could not be opened (xdg-open: No such file or directory)."));
+}
+
+// A large input makes the tool run itself again with glibc's allocator told
+// to serve the load from huge pages; what it lists is the same, and what it
+// starts does not inherit the setting.
+TEST_F(CliCommandsTest, ALargeFileIsReadAsASmallOneAndTheAllocatorSettingStaysWithTheTool) {
+  std::string xml = readFileBytes(kSmallGpx);
+  xml.insert(xml.find("<wpt"), "<!--" + std::string(CacheDatabase::kParallelLoadMinimumBytes, 'x') + "-->\n");
+  const std::string large = temp.file("large.gpx");
+  writeFileBytes(large, xml);
+  const std::string settings = userSettings();
+  const RunResult small = run({"list", kSmallGpx, "--settings", settings});
+  ASSERT_EQ(small.status, 0);
+  for (const char* tunables : {static_cast<const char*>(nullptr), "glibc.malloc.perturb=0"}) {
+    const ScopedEnv given("GLIBC_TUNABLES", tunables);
+    const RunResult listed = run({"list", large, "--settings", settings});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, small.out) << (tunables != nullptr ? tunables : "no tunables given");
+  }
+
+  const std::string bin = temp.file("bin");
+  fs::create_directories(bin);
+  writeFileBytes(bin + "/xdg-open",
+                 "#!/bin/sh\nprintf '%s' \"${GLIBC_TUNABLES-none}\" > \"$(dirname \"$0\")/opened.tmp\"\n"
+                 "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const std::string path = bin + ":" + std::getenv("PATH");
+  const ScopedEnv withOpener("PATH", path.c_str());
+  const ScopedEnv noTunables("GLIBC_TUNABLES", nullptr);
+  const std::string pageTemplate = std::string(KESTRAVA_SOURCE_DIR) + "/resources/Docs/CachePageTpl.htm";
+  const RunResult opened =
+      run({"page", large, "GC1001", "--open", "--data", temp.file("data"), "--template", pageTemplate});
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  for (int wait = 0; wait < 100 && !fs::exists(bin + "/opened"); ++wait) usleep(20000);
+  EXPECT_EQ(readFileBytes(bin + "/opened"), "none");
 }
 
 TEST_F(CliCommandsTest, SettingsRefusesAFileThatFailsItsDigest) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "allocator_tuning.h"
+#include "cachedb/cache_database.h"
 #include "commands.h"
 #include "persist/path.h"
 #include "session.h"
@@ -80,4 +82,8 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { endProcess(run(argc, argv)); }
+int main(int argc, char** argv) {
+  // Files as large as the ones read in parallel parts.
+  tuneAllocatorForLargeInput(argv, CacheDatabase::kParallelLoadMinimumBytes);
+  endProcess(run(argc, argv));
+}
