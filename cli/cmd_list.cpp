@@ -45,13 +45,13 @@ bool takeGpsCentre(const std::string& address, Coordinate& centre) {
 }
 
 // Tabs and line breaks inside a text would break the line format.
-void appendField(std::string& line, const std::u16string& text, bool first = false) {
-  std::string utf8 = toUtf8(text);
-  for (char& c : utf8) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  }
+void appendField(std::string& line, std::u16string_view text, bool first = false) {
   if (!first) line.push_back('\t');
-  line += utf8;
+  const size_t start = line.size();
+  appendUtf8(line, text);
+  for (size_t i = start; i < line.size(); ++i) {
+    if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n') line[i] = ' ';
+  }
 }
 
 // What printf's "%.<precision>f" writes (to_chars promises the same text),

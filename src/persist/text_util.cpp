@@ -52,7 +52,12 @@ std::u16string fromUtf8(std::string_view utf8) {
 
 std::string toUtf8(std::u16string_view utf16) {
   std::string result;
-  result.reserve(utf16.size());
+  appendUtf8(result, utf16);
+  return result;
+}
+
+void appendUtf8(std::string& result, std::u16string_view utf16) {
+  result.reserve(result.size() + utf16.size());
   auto out = std::back_inserter(result);
   for (size_t i = 0; i < utf16.size(); ++i) {
     const char16_t unit = utf16[i];
@@ -69,7 +74,6 @@ std::string toUtf8(std::u16string_view utf16) {
     }
     out = utf8::unchecked::append(codePoint, out);
   }
-  return result;
 }
 
 namespace {

@@ -14,6 +14,8 @@
 std::u16string fromUtf8(std::string_view utf8);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view utf16);
+// The same, appended to `out`.
+void appendUtf8(std::string& out, std::u16string_view utf16);
 
 // A file name's bytes as UTF-16 and back without loss: valid UTF-8 is
 // decoded, and every byte that is not part of valid UTF-8 becomes the lone
