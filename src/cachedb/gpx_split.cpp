@@ -10,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "cachedb/gpx_input_filter.h"
@@ -24,7 +25,8 @@ constexpr uint64_t kLongestHead = uint64_t{1} << 20;
 // A window of the file, read with positioned reads as the scan moves on.
 class ByteWindow {
  public:
-  ByteWindow(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size), buffer_(size_t{1} << 20) {}
+  ByteWindow(int descriptor, uint64_t size)
+      : descriptor_(descriptor), size_(size), buffer_(std::make_unique_for_overwrite<char[]>(kLongestWindow)) {}
   // Over bytes in memory, all of them in the window.
   explicit ByteWindow(std::string_view bytes)
       : descriptor_(-1), size_(bytes.size()), memory_(bytes.data()), length_(bytes.size()) {}
@@ -91,18 +93,21 @@ class ByteWindow {
   uint64_t size() const { return size_; }
 
  private:
-  const char* data() const { return memory_ != nullptr ? memory_ : buffer_.data(); }
+  const char* data() const { return memory_ != nullptr ? memory_ : buffer_.get(); }
 
   // Makes the bytes [at, at + length) lie in the window; false when they
   // cannot be read.
   bool cover(uint64_t at, size_t length) {
     if (at >= start_ && at + length <= start_ + length_) return true;
-    if (memory_ != nullptr || at + length > size_ || length > buffer_.size()) return false;
+    if (memory_ != nullptr || at + length > size_ || length > kLongestWindow) return false;
+    // A scan near a share reads a few kilobytes: a window is read 64 KB at a
+    // time unless the bytes asked for are more.
+    const size_t window = std::max(length, kWindowStep);
     start_ = at;
     length_ = 0;
-    while (length_ < buffer_.size() && start_ + length_ < size_) {
-      const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - length_, size_ - start_ - length_));
-      const ssize_t got = pread(descriptor_, buffer_.data() + length_, wanted, static_cast<off_t>(start_ + length_));
+    while (length_ < window && start_ + length_ < size_) {
+      const size_t wanted = static_cast<size_t>(std::min<uint64_t>(window - length_, size_ - start_ - length_));
+      const ssize_t got = pread(descriptor_, buffer_.get() + length_, wanted, static_cast<off_t>(start_ + length_));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       length_ += static_cast<size_t>(got);
@@ -110,9 +115,12 @@ class ByteWindow {
     return at + length <= start_ + length_;
   }
 
+  static constexpr size_t kLongestWindow = size_t{1} << 20;
+  static constexpr size_t kWindowStep = size_t{64} << 10;
+
   int descriptor_;
   uint64_t size_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   const char* memory_ = nullptr;
   uint64_t start_ = 0;
   size_t length_ = 0;
