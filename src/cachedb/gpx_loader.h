@@ -11,3 +11,7 @@
 
 // Expat is fed the file in pieces of this size.
 inline constexpr size_t kGpxChunkSize = 16382;
+
+// The processors this process may run on (taskset narrows them): the
+// threads a parallel read or pass over the caches uses.
+size_t usableProcessorCount();

@@ -205,19 +205,18 @@ void readPartSafely(Part& part, int descriptor, const std::string& frame, const 
   part.done.store(true, std::memory_order_release);
 }
 
-// The processors this process may run on (taskset narrows them).
-size_t processorCount() {
+// The readers a parallel read uses: the parts asked for, else one per
+// processor.
+size_t readersFor(size_t partsAsked) { return partsAsked != 0 ? partsAsked : usableProcessorCount(); }
+
+}  // namespace
+
+size_t usableProcessorCount() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
   return std::max<size_t>(1, std::thread::hardware_concurrency());
 }
-
-// The readers a parallel read uses: the parts asked for, else one per
-// processor.
-size_t readersFor(size_t partsAsked) { return partsAsked != 0 ? partsAsked : processorCount(); }
-
-}  // namespace
 
 bool CacheDatabase::openPartsStore(bool storeLongTexts, PartsStore& store) {
   // The store opens as the one-thread read opens it at its first `wpt`.
