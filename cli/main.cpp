@@ -37,7 +37,6 @@ int runMapProgram(int argc, char** argv) {
 int run(int argc, char** argv) {
   if (argc < 2) return usageError();
   const std::string command = argv[1];
-  if (command == "map") return runMapProgram(argc, argv);
   CliArgs args(argv + 2, argv + argc);
   if (const int status = takeDataFolder(args)) return status;
   if (command == "list") return runList(args);
@@ -55,6 +54,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The map's program tunes its own allocator as it starts.
+  if (argc >= 2 && std::strcmp(argv[1], "map") == 0) endProcess(runMapProgram(argc, argv));
   // Files as large as the ones read in parallel parts.
   tuneAllocatorForLargeInput(argv, CacheDatabase::kParallelLoadMinimumBytes);
   endProcess(run(argc, argv));
