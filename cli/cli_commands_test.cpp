@@ -22,10 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
-// The tool of this build (cli_tests depend on it).
+// The tool of this build and the program that draws its maps (cli_tests
+// depend on both).
 const std::string kBuiltProgram = KESTRAVA_CLI_PROGRAM;
+const std::string kBuiltMapProgram = KESTRAVA_CLI_MAP_PROGRAM;
 const std::string kSmallGpx = testDataPath("cachelist/small.gpx");
 
 struct RunResult {
@@ -41,21 +44,29 @@ class CliCommandsTest : public ::testing::Test {
   // The tool runs as a copy in a program folder of the suite's own, so what
   // it logs stays out of the build's program folder.
   static void SetUpTestSuite() {
-    if (!fs::exists(kBuiltProgram)) return;
+    if (!fs::exists(kBuiltProgram) || !fs::exists(kBuiltMapProgram)) return;
     programFolder_ = new TempDir;
     fs::copy_file(kBuiltProgram, programFolder_->file("kestrava-cli"));
+    fs::copy_file(kBuiltMapProgram, programFolder_->file("kestrava-cli-map"));
   }
   static void TearDownTestSuite() {
     delete programFolder_;
     programFolder_ = nullptr;
   }
 
-  void SetUp() override { ASSERT_NE(programFolder_, nullptr) << "kestrava-cli is not built at " << kBuiltProgram; }
+  void SetUp() override {
+    ASSERT_NE(programFolder_, nullptr) << "kestrava-cli is not built at " << kBuiltProgram << " or "
+                                       << kBuiltMapProgram;
+  }
 
   static std::string program() { return programFolder_->file("kestrava-cli"); }
 
-  RunResult run(const std::vector<std::string>& args) {
-    std::string command = quoted(program());
+  RunResult run(const std::vector<std::string>& args) { return runProgram(program(), args); }
+
+  // `environment` goes before the command, e.g. "LD_DEBUG=files".
+  RunResult runProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& environment = "") {
+    std::string command = environment + " " + quoted(path);
     for (const std::string& arg : args) command += " " + quoted(arg);
     command += " >" + quoted(temp.file("out")) + " 2>" + quoted(temp.file("err"));
     const int raw = std::system(command.c_str());
@@ -504,6 +515,37 @@ TEST_F(CliCommandsTest, ListAndExportTakeSeveralFilesPageAndReportOneArchive) {
   EXPECT_EQ(run({"page", kSmallGpx, archive, "GC31J2H"}).status, 1) << "page takes one file";
   EXPECT_EQ(run({"report", kSmallGpx, archive}).status, 1) << "report takes one file";
   EXPECT_EQ(run({"map", kSmallGpx, archive, "--out", temp.file("map.png")}).status, 1) << "map takes one file";
+}
+
+// Only `map` draws with Qt, in a program of its own beside the tool, so the
+// other commands start without the loader mapping Qt. The tool finds it in
+// the folder of the running executable, also when started through a link
+// (as /usr/bin holds); the loader names each library it maps on stderr.
+TEST_F(CliCommandsTest, OnlyTheMapProgramBesideTheToolLoadsQt) {
+  const RunResult list = runProgram(program(), {"list", kSmallGpx}, "LD_DEBUG=files");
+  EXPECT_EQ(list.status, 0);
+  ASSERT_THAT(list.err, HasSubstr("file=libc.so.6")) << "the loader did not name its libraries";
+  EXPECT_THAT(list.err, Not(HasSubstr("libQt6")));
+  EXPECT_THAT(list.err, Not(HasSubstr("libsqlite3")));
+
+  const std::string link = temp.file("kestrava-cli");
+  fs::create_symlink(program(), link);
+  const std::string png = temp.file("map.png");
+  const RunResult map = runProgram(link, {"map", kSmallGpx, "--out", png, "--size", "64x48"}, "LD_DEBUG=files");
+  EXPECT_EQ(map.status, 0) << map.err;
+  EXPECT_THAT(map.err, HasSubstr("file=libQt6Gui.so.6 [0];  needed by " + programFolder_->file("kestrava-cli-map")));
+  EXPECT_EQ(readFileBytes(png).substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+TEST_F(CliCommandsTest, MapWithoutItsProgramSaysWhatIsMissing) {
+  const TempDir alone;
+  fs::copy_file(kBuiltProgram, alone.file("kestrava-cli"));
+  const RunResult map = runProgram(alone.file("kestrava-cli"), {"map", kSmallGpx, "--out", temp.file("map.png")});
+  EXPECT_EQ(map.status, 2);
+  EXPECT_EQ(map.out, "");
+  EXPECT_EQ(map.err, "kestrava-cli map needs the program kestrava-cli-map beside kestrava-cli: " +
+                         alone.file("kestrava-cli-map") + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(temp.file("map.png")));
 }
 
 TEST_F(CliCommandsTest, FieldNotesWritesOnlyNewNotesUnlessAll) {

@@ -16,7 +16,17 @@ int runExport(const CliArgs& args);
 int runGsak(const CliArgs& args);
 int runFieldNotes(const CliArgs& args);
 int runDevice(const CliArgs& args);
+// In kestrava-cli-map only.
 int runMap(const CliArgs& args);
 
 // The usage text, printed on stderr for wrong usage (exit 1).
 int usageError();
+
+// Takes "--data DIR" out of the arguments and makes DIR the folder the tool
+// reads its settings from (and init-settings writes to). 0, or the exit
+// status after a message.
+int takeDataFolder(CliArgs& args);
+
+// The program that runs `kestrava-cli map` (runMap), kept beside
+// kestrava-cli so that only the map loads Qt.
+inline constexpr const char* kMapProgramName = "kestrava-cli-map";

@@ -1,9 +1,12 @@
 // kestrava-cli: the program's list, pages, reports and exports without a
 // window, through the same logic the list view uses.
-#include <algorithm>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "allocator_tuning.h"
 #include "cachedb/cache_database.h"
@@ -11,55 +14,24 @@
 #include "persist/path.h"
 #include "session.h"
 
-int usageError() {
-  std::fputs(
-      "usage: kestrava-cli list GPXFILE... [--center LAT,LON | --gps [--gpsd HOST:PORT]] [--unit km|mi|nm]\n"
-      "                         [--settings FILE]\n"
-      "       kestrava-cli settings [--settings FILE]\n"
-      "       kestrava-cli init-settings --center LAT,LON [--unit km|mi|nm] [--settings FILE]\n"
-      "       kestrava-cli page GPXFILE CODE [--template FILE] [--out FILE | --open] [--settings FILE]\n"
-      "       kestrava-cli report GPXFILE [--out FILE] [--settings FILE]\n"
-      "       kestrava-cli export magellan|loc|ostia|pushpin GPXFILE... [--out FILE] [--settings FILE]\n"
-      "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
-      "       kestrava-cli export gpx GPXFILE... [--out FILE] [--no-notes] [--settings FILE]\n"
-      "                           [--center LAT,LON] [--unit km|mi|nm] [--with-waypoints]\n"
-      "       kestrava-cli gsak [--out FILE] [--settings FILE]\n"
-      "       kestrava-cli fieldnotes [--out FILE] [--settings FILE] [--all]\n"
-      "       kestrava-cli fieldnotes import FILE|DEVICEDIR [--settings FILE]\n"
-      "       kestrava-cli device list [--settings FILE]\n"
-      "       kestrava-cli device send GPXFILE --device DIR [--name NAME] [--with-waypoints] [--settings FILE]\n"
-      "       kestrava-cli map GPXFILE --out FILE.png [--size WxH] [--center LAT,LON] [--zoom Z]\n"
-      "                        [--tiles URL-TEMPLATE|FILE.mbtiles|DIR] [--unit km|mi|nm] [--settings FILE]\n"
-      "A GPXFILE may be a ZIP archive of GPX files (a pocket query as the site sends it).\n"
-      "list and export take several, listed as one: a cache in several files once, with\n"
-      "the newest file's record and the logs of all.\n"
-      "Loads show a progress line when stderr is a terminal; --quiet turns it off.\n"
-      "list and export take --search TEXT: only the caches whose code, name, owner or placed-by\n"
-      "hold TEXT, letter case and accents aside, as the window's search box shows them.\n"
-      "Every command takes --data DIR: settings from DIR/Config instead of the program's own.\n"
-      "list --gps takes the centre from gpsd's first fix (gpsd at the address App Config keeps,\n"
-      "localhost:2947 by default), waiting at most 10 seconds for it.\n",
-      stderr);
-  return 1;
-}
-
 namespace {
 
-// Takes "--data DIR" out of the arguments and makes DIR the folder the tool
-// reads its settings from (and init-settings writes to). 0, or the exit
-// status after a message.
-int takeDataFolder(CliArgs& args) {
-  const auto option = std::find(args.begin(), args.end(), "--data");
-  if (option == args.end()) return 0;
-  if (option + 1 == args.end() || option[1].empty()) return usageError();
-  const std::string folder = option[1];
-  args.erase(option, option + 2);
-  if (std::find(args.begin(), args.end(), "--data") != args.end()) return usageError();
-  if (std::string why; !CPath::UseDataFolder(folder, why)) {
-    std::fprintf(stderr, "Cannot use %s as the data folder: %s\n", folder.c_str(), why.c_str());
-    return 2;
-  }
-  return 0;
+// `map` draws with Qt, which no other command needs: it is a program of its
+// own beside this one, so that the others start without the dynamic loader
+// mapping Qt and what Qt loads. It takes the arguments after "map" (--data
+// too) and ends with the status of the command.
+int runMapProgram(int argc, char** argv) {
+  // The folder of the running executable, not of a link to it (/usr/bin).
+  const std::string program = CPath().GetAppFolder() + "/" + kMapProgramName;
+  std::vector<char*> arguments{const_cast<char*>(program.c_str())};
+  arguments.insert(arguments.end(), argv + 2, argv + argc);
+  arguments.push_back(nullptr);
+  std::fflush(nullptr);
+  execv(program.c_str(), arguments.data());
+  const int error = errno;
+  std::fprintf(stderr, "kestrava-cli map needs the program %s beside kestrava-cli: %s: %s\n", kMapProgramName,
+               program.c_str(), std::strerror(error));
+  return 2;
 }
 
 int run(int argc, char** argv) {
@@ -76,13 +48,14 @@ int run(int argc, char** argv) {
   if (command == "gsak") return runGsak(args);
   if (command == "fieldnotes") return runFieldNotes(args);
   if (command == "device") return runDevice(args);
-  if (command == "map") return runMap(args);
   return usageError();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The map's program tunes its own allocator as it starts.
+  if (argc >= 2 && std::strcmp(argv[1], "map") == 0) endProcess(runMapProgram(argc, argv));
   // Files as large as the ones read in parallel parts.
   tuneAllocatorForLargeInput(argv, CacheDatabase::kParallelLoadMinimumBytes);
   endProcess(run(argc, argv));

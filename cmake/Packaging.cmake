@@ -1,16 +1,18 @@
 # Installing, and the Debian package (cpack -G DEB in the build folder).
 #
 # The program folder (the programs beside their Docs/) is <prefix>/lib/kestrava,
-# with both commands on the PATH as links in <prefix>/bin. Its marker file
-# Installed.txt makes the programs write into the user's XDG folders, also
-# where the folder is writable (for root, or an install into ~/.local). The
-# desktop entry, the AppStream metainfo, the icons of 48 to 256 pixels and
-# the scalable one, and the manual pages go where the desktop and man look.
+# with both commands on the PATH as links in <prefix>/bin; kestrava-cli-map,
+# which kestrava-cli runs for its map command, is only in the program
+# folder. Its marker file Installed.txt makes the programs write into the
+# user's XDG folders, also where the folder is writable (for root, or an
+# install into ~/.local). The desktop entry, the AppStream metainfo, the
+# icons of 48 to 256 pixels and the scalable one, and the manual pages go
+# where the desktop and man look.
 include(GNUInstallDirs)
 set(install_program_dir lib/kestrava)
 set(app_id org.kestrava.Kestrava)
 
-install(TARGETS kestrava-cli RUNTIME DESTINATION ${install_program_dir})
+install(TARGETS kestrava-cli kestrava-cli-map RUNTIME DESTINATION ${install_program_dir})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/Docs DESTINATION ${install_program_dir})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/Installed.txt DESTINATION ${install_program_dir})
 install(FILES ${CMAKE_SOURCE_DIR}/samples/sample.gpx DESTINATION ${install_program_dir}/Samples)

@@ -2,7 +2,8 @@
 # Makes the Debian package from a build folder and tries it as a new user of
 # an installed program would: unpacked with dpkg-deb into a temporary root
 # made read-only, run as an unprivileged user (nobody, when started as root)
-# with a home folder of its own. The tool lists the sample, init-settings
+# with a home folder of its own. The tool lists the sample and draws its map
+# (through the link in /usr/bin, with the map's program), init-settings
 # writes into the XDG config folder, a page goes to the XDG cache folder; the
 # window starts offscreen on the sample and saves into the XDG folders when
 # it is told to end; nothing changes in the program tree. Also checks the
@@ -44,7 +45,8 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 program=$root/usr/lib/kestrava
-for file in usr/lib/kestrava/Kestrava usr/lib/kestrava/kestrava-cli usr/lib/kestrava/Installed.txt \
+for file in usr/lib/kestrava/Kestrava usr/lib/kestrava/kestrava-cli usr/lib/kestrava/kestrava-cli-map \
+  usr/lib/kestrava/Installed.txt \
   usr/lib/kestrava/Docs/Help.html usr/lib/kestrava/Docs/CachePageTpl.htm \
   usr/lib/kestrava/Docs/FieldNotesReportTpl.htm usr/lib/kestrava/Docs/Images/Icons usr/lib/kestrava/Samples/sample.gpx \
   usr/share/applications/org.kestrava.Kestrava.desktop usr/share/metainfo/org.kestrava.Kestrava.metainfo.xml \
@@ -58,6 +60,9 @@ for command in Kestrava kestrava-cli; do
   ! readelf -S --wide "$program/$command" | grep -e '\.symtab' -e '\.debug_' >/dev/null || fail "$command is not stripped"
   zcat "$root/usr/share/man/man1/$command.1.gz" | grep '^\.TH' >/dev/null || fail "no manual page for $command"
 done
+! readelf -S --wide "$program/kestrava-cli-map" | grep -e '\.symtab' -e '\.debug_' >/dev/null ||
+  fail "kestrava-cli-map is not stripped"
+[ ! -e "$root/usr/bin/kestrava-cli-map" ] || fail "kestrava-cli-map is on the PATH"
 desktop-file-validate "$root/usr/share/applications/org.kestrava.Kestrava.desktop" || fail "desktop-file-validate"
 grep -qx 'MimeType=application/gpx+xml;' "$root/usr/share/applications/org.kestrava.Kestrava.desktop" ||
   fail "the desktop entry lacks the GPX type"
@@ -88,6 +93,10 @@ cache=$home/.cache/kestrava
 "${as_user[@]}" "$cli" list "$home/sample.gpx" --center 46.0505,14.5055 >"$work/list.txt" 2>"$work/list.err" ||
   { cat "$work/list.err"; fail "list"; }
 [ "$(grep -c '^GC' "$work/list.txt")" -ge 5 ] || { cat "$work/list.txt"; fail "list printed no caches"; }
+
+"${as_user[@]}" "$cli" map "$home/sample.gpx" --out "$home/map.png" --size 320x240 2>"$work/map.err" ||
+  { cat "$work/map.err"; fail "map"; }
+[ "$(head -c 4 "$home/map.png" | tail -c 3)" = PNG ] || fail "map wrote no PNG"
 
 "${as_user[@]}" "$cli" init-settings --center 46.0505,14.5055 --unit km 2>"$work/init.err" ||
   { cat "$work/init.err"; fail "init-settings"; }
