@@ -1,5 +1,6 @@
 // Loads the input as a GPX file with one reader, again cut into two to four
-// parts read side by side (the cut forced on however few bytes), and again
+// parts read side by side or five to seven parts taken by two readers (the
+// cut forced on however few bytes), and again
 // as bytes that arrive (an archive's entry) cut before every `wpt`, in each
 // memory mode, and requires the same database: every field of every
 // cache, log and travel bug, the header values, the counts the load logged,
@@ -23,11 +24,11 @@ std::string gpxPath;
 
 enum class Mode { TextsInMemory, TextsInStore, TextsSkipped };
 
-std::string loadAndDescribe(Mode mode, size_t parts) {
+std::string loadAndDescribe(Mode mode, size_t parts, size_t readers = 0) {
   CacheDatabase database;
   database.setStoreLongTexts(mode == Mode::TextsInStore);
   database.setSkipLongTexts(mode == Mode::TextsSkipped);
-  database.setParallelLoad(0, parts);
+  database.setParallelLoad(0, parts, readers);
   const int result = database.load(gpxPath, true);
   return describeDatabase(database, result);
 }
@@ -81,9 +82,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   writeFileBytes(gpxPath, bytes);
-  const size_t parts = 2 + size % 3;
+  // Two to four parts, one reader each, or five to seven taken by two readers.
+  const size_t parts = 2 + size % 3 + (size % 2 != 0 ? 3 : 0);
+  const size_t readers = size % 2 != 0 ? 2 : 0;
   for (Mode mode : {Mode::TextsInMemory, Mode::TextsInStore, Mode::TextsSkipped}) {
-    requireEqual(loadAndDescribe(mode, 1), loadAndDescribe(mode, parts), parts);
+    requireEqual(loadAndDescribe(mode, 1), loadAndDescribe(mode, parts, readers), parts);
     requireEqual(streamAndDescribe(mode, 1, bytes), streamAndDescribe(mode, parts, bytes), parts);
   }
   return 0;

@@ -88,13 +88,15 @@ class CacheDatabase {
   void setLoadObserver(LoadObserver* observer) { loadObserver_ = observer; }
 
   // A file of at least `minimumBytes` bytes is read in `parts` parts (0:
-  // one per processor), each by a reader on a thread of its own, when it can
-  // be cut safely (gpx_split.h); the result is the one-thread read's. Tests
-  // make small files take this path too.
+  // four per reader) by `readers` readers on threads of their own (0: as
+  // many as parts asked for, else one per processor), each part taken by the
+  // next reader free, when it can be cut safely (gpx_split.h); the result is
+  // the one-thread read's. Tests make small files take this path too.
   static constexpr uint64_t kParallelLoadMinimumBytes = uint64_t{4} << 20;
-  void setParallelLoad(uint64_t minimumBytes, size_t parts) {
+  void setParallelLoad(uint64_t minimumBytes, size_t parts, size_t readers = 0) {
     parallelMinimumBytes_ = minimumBytes;
     parallelParts_ = parts;
+    parallelReaders_ = readers;
   }
   // The parts the last load read its file in; 1 when one reader read it.
   size_t loadParts() const { return loadParts_; }
@@ -242,6 +244,7 @@ class CacheDatabase {
   size_t orphanWaypoints_ = 0;
   uint64_t parallelMinimumBytes_ = kParallelLoadMinimumBytes;
   size_t parallelParts_ = 0;
+  size_t parallelReaders_ = 0;
   size_t loadParts_ = 1;
   LoadCounts loadCounts_;
 };

@@ -119,6 +119,8 @@ namespace {
 using Part = GpxPart;
 
 constexpr std::string_view kClosingTag = "</gpx>";
+// The parts of a file per reader.
+constexpr size_t kPartsPerReader = 4;
 // The most bytes of text one byte of the file can become.
 constexpr int64_t kMostTextPerByte = 3;
 
@@ -283,8 +285,12 @@ int CacheDatabase::endParts(std::vector<std::unique_ptr<GpxPart>>& parts, const 
 
 int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string& name) {
   if (size < parallelMinimumBytes_) return kReadInOnePiece;
-  const size_t wantedParts = readersFor(parallelParts_);
-  if (wantedParts < 2) return kReadInOnePiece;
+  const size_t readers = parallelReaders_ != 0 ? parallelReaders_ : readersFor(parallelParts_);
+  if (readers < 2) return kReadInOnePiece;
+  // Several parts per reader, each taken by the next reader free: a reader
+  // slowed by other work on its processor takes fewer (tests ask for a
+  // number of parts, one reader each).
+  const size_t wantedParts = parallelParts_ != 0 ? parallelParts_ : readers * kPartsPerReader;
   const GpxSplit split = splitGpxFile(descriptor, size, wantedParts);
   if (split.cuts.empty()) return kReadInOnePiece;
 
@@ -332,12 +338,25 @@ int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string&
     }
     return !cancelled;
   };
+  // The parts in file order, each to the next reader free; this thread is
+  // one of the readers and tells the progress. A part that fails stops the
+  // others: the file is then read in one piece.
+  std::atomic<size_t> nextPart{0};
+  auto readParts = [&](auto partProgress) {
+    for (size_t i; !stop.load(std::memory_order_relaxed) && (i = nextPart.fetch_add(1)) < parts.size();) {
+      readPartSafely(*parts[i], descriptor, split.frame, options, stop, partProgress);
+      if (!parts[i]->ok) stop.store(true);
+    }
+  };
   std::vector<std::thread> threads;
+  std::atomic<size_t> threadsDone{0};
   bool started = true;
   try {
-    for (size_t i = 1; i < parts.size(); ++i) {
-      threads.emplace_back(
-          [&, i] { readPartSafely(*parts[i], descriptor, split.frame, options, stop, [] { return true; }); });
+    for (size_t i = 1; i < std::min(readers, parts.size()); ++i) {
+      threads.emplace_back([&] {
+        readParts([] { return true; });
+        threadsDone.fetch_add(1, std::memory_order_release);
+      });
     }
   } catch (const std::system_error&) {
     started = false;
@@ -345,25 +364,22 @@ int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string&
     started = false;
   }
   if (started) {
-    readPartSafely(*parts[0], descriptor, split.frame, options, stop, progress);
+    readParts(progress);
   } else {
     stop.store(true);
   }
   // The others, with progress (and Cancel) while they finish.
   if (loadObserver_ != nullptr) {
-    auto allDone = [&] {
-      return std::all_of(parts.begin(), parts.end(),
-                         [](const auto& part) { return part->done.load(std::memory_order_acquire); });
-    };
-    while (started && !allDone()) {
+    while (started && threadsDone.load(std::memory_order_acquire) < threads.size()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (!cancelled) progress();
     }
     // The whole file, as the one-thread read's last call tells it.
-    if (started && !cancelled) progress();
+    if (started && !cancelled && !stop.load()) progress();
   }
   for (std::thread& thread : threads) thread.join();
 
+  // A part no reader took (after a failure) is not read.
   const bool allRead = started && std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part->ok; });
   return endParts(parts, store, cancelled, allRead, name);
 }

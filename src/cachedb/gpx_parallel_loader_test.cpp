@@ -107,11 +107,11 @@ std::vector<Document> documents() {
 
 class ParallelLoadTest : public LoaderTest {
  protected:
-  std::string loadAndDescribe(const std::string& xml, size_t parts, bool store, bool skip) {
+  std::string loadAndDescribe(const std::string& xml, size_t parts, bool store, bool skip, size_t readers = 0) {
     CacheDatabase loaded;
     loaded.setStoreLongTexts(store);
     loaded.setSkipLongTexts(skip);
-    loaded.setParallelLoad(0, parts);
+    loaded.setParallelLoad(0, parts, readers);
     const std::string path = program.file("/input.gpx");
     writeFileBytes(path, xml);
     const int result = loaded.load(path, true);
@@ -148,6 +148,10 @@ TEST_F(ParallelLoadTest, PartsReadWhatOneReaderReadsInEveryMemoryMode) {
           EXPECT_EQ(lastParts, 1u);
           EXPECT_EQ(loadAndDescribe(document.xml, parts, store, skip), reference);
           EXPECT_EQ(lastParts, document.cut == Cut::Parts ? parts : 1u);
+          if (parts == 4) {
+            EXPECT_EQ(loadAndDescribe(document.xml, parts, store, skip, 2), reference) << "two readers";
+            EXPECT_EQ(lastParts, document.cut == Cut::Parts ? parts : 1u) << "two readers";
+          }
           EXPECT_EQ(streamAndDescribe(document.xml, parts, store, skip), reference) << "as the bytes arrive";
           if (document.cut == Cut::Parts) {
             EXPECT_GT(lastParts, parts) << "as the bytes arrive";
@@ -255,6 +259,20 @@ TEST_F(ParallelLoadTest, ProgressCountsEveryPartAndCancelLeavesTheDatabaseEmpty)
   EXPECT_EQ(loadText(xml), CacheDatabase::LoadCancelled);
   EXPECT_EQ(cancelling.calls, 2u);
   EXPECT_EQ(database.count(), 0u);
+
+  // Eight parts, two readers taking the next part free; a broken part stops
+  // the parts no reader has taken, and one reader tells the error.
+  database.setParallelLoad(0, 8, 2);
+  CountingObserver pooled(0);
+  database.setLoadObserver(&pooled);
+  ASSERT_EQ(loadText(xml), CacheDatabase::LoadOk);
+  EXPECT_EQ(database.loadParts(), 8u);
+  EXPECT_EQ(pooled.last.bytesRead, xml.size());
+  EXPECT_EQ(pooled.last.caches, 400u);
+  const std::string broken = gpx(cachesBetween(0, 100) + "<wpt><name>x</nam></wpt>" + cachesBetween(100, 400));
+  ASSERT_EQ(loadText(broken), CacheDatabase::LoadParseFailed);
+  EXPECT_EQ(database.loadParts(), 1u);
+  EXPECT_EQ(database.count(), 101u);
   database.setLoadObserver(nullptr);
 }
 
