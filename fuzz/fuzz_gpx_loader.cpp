@@ -13,12 +13,12 @@
 #include "cachedb/cache_database.h"
 #include "cachedb/geocache.h"
 #include "database_description.h"
+#include "loader_fuzz_folder.h"
 #include "persist/text_util.h"
 #include "test_support.h"
 
 namespace {
 
-std::unique_ptr<ProgramFolder> programFolder;
 std::string gpxPath;
 
 enum class Mode { TextsInMemory, TextsInStore, TextsSkipped };
@@ -30,7 +30,7 @@ std::string loadAndDescribe(Mode mode) {
   const int result = database.load(gpxPath, true);
   if (mode == Mode::TextsInStore && result == CacheDatabase::LoadOk && database.count() > 0 &&
       database.textStore == nullptr) {
-    std::fprintf(stderr, "the text store could not be created in %s\n", programFolder->path().c_str());
+    std::fprintf(stderr, "the text store could not be created beside %s\n", gpxPath.c_str());
     std::abort();
   }
   return describeDatabase(database, result);
@@ -76,10 +76,7 @@ std::string withoutLongTexts(const std::string& description) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  programFolder = std::make_unique<ProgramFolder>();
-  std::filesystem::create_directories(programFolder->file("/Docs"));
-  gpxPath = programFolder->file("/input.gpx");
-  std::atexit([] { programFolder.reset(); });
+  gpxPath = makeLoaderFuzzFolder();
   return 0;
 }
 

@@ -15,11 +15,11 @@
 
 #include "cachedb/cache_database.h"
 #include "database_description.h"
+#include "loader_fuzz_folder.h"
 #include "test_support.h"
 
 namespace {
 
-std::unique_ptr<ProgramFolder> programFolder;
 std::string gpxPath;
 
 enum class Mode { TextsInMemory, TextsInStore, TextsSkipped };
@@ -72,10 +72,7 @@ void requireEqual(const std::string& expected, const std::string& actual, size_t
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  programFolder = std::make_unique<ProgramFolder>();
-  std::filesystem::create_directories(programFolder->file("/Docs"));
-  gpxPath = programFolder->file("/input.gpx");
-  std::atexit([] { programFolder.reset(); });
+  gpxPath = makeLoaderFuzzFolder();
   return 0;
 }
 

@@ -16,11 +16,11 @@
 #include "cachedb/gpx_input_filter.h"
 #include "cachedb/gpx_text_skipper.h"
 #include "database_description.h"
+#include "loader_fuzz_folder.h"
 #include "test_support.h"
 
 namespace {
 
-std::unique_ptr<ProgramFolder> programFolder;
 std::string gpxPath;
 
 std::string readAndDescribe(const std::string& bytes, bool& ok) {
@@ -47,10 +47,7 @@ std::string withMoreControlBytes(const std::string& description, uint64_t more) 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  programFolder = std::make_unique<ProgramFolder>();
-  std::filesystem::create_directories(programFolder->file("/Docs"));
-  gpxPath = programFolder->file("/input.gpx");
-  std::atexit([] { programFolder.reset(); });
+  gpxPath = makeLoaderFuzzFolder();
   return 0;
 }
 

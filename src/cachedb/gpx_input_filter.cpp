@@ -8,13 +8,11 @@
 #include <bit>
 #include <cstdint>
 
+#include "cachedb/xml_characters.h"
+
 namespace {
 
-
-bool xmlAllowsCharacter(uint32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
-}
+using xml_characters::isControlByte;
 
 constexpr std::string_view kReplacementReference = "&#xFFFD;";
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
@@ -37,26 +35,12 @@ Scan scanReference(const char* p, size_t available) {
     hex = true;
     ++i;
   }
-  size_t digitsStart = i;
+  const size_t digitsStart = i;
   uint64_t value = 0;
-  for (; i < available && i < kLongestReference; ++i) {
-    char c = p[i];
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      break;
-    }
-    value = value * (hex ? 16 : 10) + digit;
-    if (value > 0x10FFFF) value = 0x110000;  // saturate: out of range anyway
-  }
+  i = xml_characters::readReferenceDigits(p, i, std::min(available, kLongestReference), hex, value);
   if (i >= available) return {Scan::Incomplete, 0};
   if (p[i] != ';' || i == digitsStart) return {Scan::Keep, 2};  // malformed: the parser says so
-  if (xmlAllowsCharacter(static_cast<uint32_t>(value))) return {Scan::Keep, i + 1};
+  if (xml_characters::allowed(value)) return {Scan::Keep, i + 1};
   return {Scan::Replace, i + 1};
 }
 
@@ -112,8 +96,6 @@ inline __m128i controlBytes(__m128i bytes) {
   return _mm_andnot_si128(allowed, low);
 }
 #endif
-
-bool isControlByte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
 // The position at or after i of the next byte the scanners must look at: an
 // "&#", a control byte, or in UTF-8 a byte of a sequence not known to be

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstring>
 
+#include "cachedb/xml_characters.h"
+
 namespace {
 
 using Name = GpxTextSkipper::Name;
@@ -48,11 +50,6 @@ Name nameOf(std::string_view text) {
 
 bool endsName(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
 
-bool xmlAllowsCharacter(uint64_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 enum class Reference { Valid, Invalid, Incomplete };
 
 // The reference that starts at p[at] == '&': one of the five predefined
@@ -67,22 +64,9 @@ Reference checkReference(const char* p, size_t at, size_t n, size_t& end) {
     if (hex) ++i;
     const size_t digits = i;
     uint64_t value = 0;
-    for (; i < n && i - at < kLongestReference; ++i) {
-      const char c = p[i];
-      uint64_t digit = 0;
-      if (c >= '0' && c <= '9') {
-        digit = static_cast<uint64_t>(c - '0');
-      } else if (hex && c >= 'a' && c <= 'f') {
-        digit = static_cast<uint64_t>(c - 'a' + 10);
-      } else if (hex && c >= 'A' && c <= 'F') {
-        digit = static_cast<uint64_t>(c - 'A' + 10);
-      } else {
-        break;
-      }
-      value = value * (hex ? 16 : 10) + digit;
-    }
+    i = xml_characters::readReferenceDigits(p, i, std::min(n, at + kLongestReference), hex, value);
     if (i >= n) return Reference::Incomplete;
-    if (p[i] != ';' || i == digits || !xmlAllowsCharacter(value)) return Reference::Invalid;
+    if (p[i] != ';' || i == digits || !xml_characters::allowed(value)) return Reference::Invalid;
     end = i + 1;
     return Reference::Valid;
   }
@@ -100,7 +84,7 @@ Reference checkReference(const char* p, size_t at, size_t n, size_t& end) {
   return Reference::Invalid;
 }
 
-bool isControlByte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+using xml_characters::isControlByte;
 
 // The first '<', '&' or ']' at or after i (n when there is none); counts
 // the control bytes before it, as GpxInputFilter would replace them.
