@@ -1,9 +1,12 @@
 // The parallel read of a large GPX file (CacheDatabase::readInParts): the
-// file is cut before `wpt` start tags in the root's content (gpx_split.h);
-// the first part is read by the calling thread as the one-thread read reads
-// the file, up to the first cut and then a closing `</gpx>`; each later part
-// by a reader on a thread of its own, framed by a `gpx` start tag with the
+// file is cut before `wpt` start tags in the root's content (gpx_split.h)
+// into several parts per reader; the calling thread and a thread per other
+// processor each take the next part no reader has taken. The first part is
+// read as the one-thread read reads the file, up to the first cut and then a
+// closing `</gpx>`; each later part framed by a `gpx` start tag with the
 // root's namespace declarations and (all but the last) a closing `</gpx>`.
+// A read that skips the long texts drops them before they reach expat
+// (gpx_text_skipper.h).
 //
 // Why that reads what the one-thread read reads: a part's frame or closing
 // tag can end no comment, CDATA section, processing instruction, tag or
