@@ -100,6 +100,16 @@ class CliCommandsTest : public ::testing::Test {
     return path;
   }
 
+  // A folder holding an xdg-open that runs `script` (it writes beside
+  // itself what a test checks), to put first on the PATH.
+  std::string openerFolder(const std::string& script) {
+    const std::string bin = temp.file("bin");
+    fs::create_directories(bin);
+    writeFileBytes(bin + "/xdg-open", "#!/bin/sh\n" + script);
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    return bin;
+  }
+
   static inline TempDir* programFolder_ = nullptr;
   TempDir temp;
 };
@@ -354,10 +364,7 @@ TEST_F(CliCommandsTest, TheDataFolderHoldsTheSettingsEveryCommandReads) {
 }
 
 TEST_F(CliCommandsTest, PageOpenWritesWhereTheWindowWritesPagesAndHandsItToTheDesktop) {
-  const std::string bin = temp.file("bin");
-  fs::create_directories(bin);
-  writeFileBytes(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const std::string bin = openerFolder("printf '%s' \"$1\" > \"$(dirname \"$0\")/opened\"\n");
   const std::string path = bin + ":" + std::getenv("PATH");
   const ScopedEnv withOpener("PATH", path.c_str());
   const std::string data = temp.file("data");
@@ -397,12 +404,9 @@ TEST_F(CliCommandsTest, ALargeFileIsReadAsASmallOneAndTheAllocatorSettingStaysWi
     EXPECT_EQ(listed.out, small.out) << (tunables != nullptr ? tunables : "no tunables given");
   }
 
-  const std::string bin = temp.file("bin");
-  fs::create_directories(bin);
-  writeFileBytes(bin + "/xdg-open",
-                 "#!/bin/sh\nprintf '%s' \"${GLIBC_TUNABLES-none}\" > \"$(dirname \"$0\")/opened.tmp\"\n"
-                 "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const std::string bin = openerFolder(
+      "printf '%s' \"${GLIBC_TUNABLES-none}\" > \"$(dirname \"$0\")/opened.tmp\"\n"
+      "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
   const std::string path = bin + ":" + std::getenv("PATH");
   const ScopedEnv withOpener("PATH", path.c_str());
   const ScopedEnv noTunables("GLIBC_TUNABLES", nullptr);

@@ -47,20 +47,21 @@ void updateDistances(CacheDatabase& database, const Coordinate& centre, size_t t
   const size_t count = database.caches.size();
   if (threads == 0) threads = std::min(usableProcessorCount(), std::max<size_t>(1, count / kCachesPerThread));
   threads = std::clamp<size_t>(threads, 1, std::max<size_t>(1, count));
-  // Each thread its own stretch of the list; this thread the first.
+  // Each thread its own stretch of the list; this thread the first, and the
+  // stretches of helpers that could not be started.
+  auto stretchStart = [count, threads](size_t k) { return count * k / threads; };
   std::vector<std::thread> helpers;
-  size_t from = count / threads;
+  size_t started = stretchStart(1);  // the caches before it have a thread
   try {
-    for (size_t i = 1; i < threads; ++i) {
-      const size_t to = count / threads * (i + 1) + (i + 1 == threads ? count % threads : 0);
-      helpers.emplace_back(updateRange, begin + from, begin + to, std::cref(origin), divisor);
-      from = to;
+    for (size_t k = 1; k < threads; ++k) {
+      helpers.emplace_back(updateRange, begin + stretchStart(k), begin + stretchStart(k + 1), std::cref(origin),
+                           divisor);
+      started = stretchStart(k + 1);
     }
   } catch (const std::exception&) {
-    // No thread (or no memory for one) to be had: this thread works out the
-    // rest too.
+    // No thread (or no memory for one) to be had.
   }
-  updateRange(begin, begin + count / threads, origin, divisor);
-  if (from < count) updateRange(begin + from, begin + count, origin, divisor);
+  updateRange(begin, begin + stretchStart(1), origin, divisor);
+  updateRange(begin + started, begin + count, origin, divisor);
   for (std::thread& helper : helpers) helper.join();
 }

@@ -87,14 +87,7 @@ inline __m128i bytesBetween(__m128i flipped, int low, int high) {
 
 inline unsigned maskOf(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
 
-// Bytes below 0x20 other than tab, line feed and carriage return.
-inline __m128i controlBytes(__m128i bytes) {
-  __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-  __m128i allowed = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-  return _mm_andnot_si128(allowed, low);
-}
+using xml_characters::controlBytes;
 #endif
 
 // The position at or after i of the next byte the scanners must look at: an

@@ -210,9 +210,12 @@ void readPartSafely(Part& part, int descriptor, const std::string& frame, const 
   part.done.store(true, std::memory_order_release);
 }
 
-// The readers a parallel read uses: the parts asked for, else one per
-// processor.
-size_t readersFor(size_t partsAsked) { return partsAsked != 0 ? partsAsked : usableProcessorCount(); }
+// The readers a parallel read uses: those asked for, else one per part asked
+// for, else one per processor.
+size_t readersFor(size_t readersAsked, size_t partsAsked) {
+  if (readersAsked != 0) return readersAsked;
+  return partsAsked != 0 ? partsAsked : usableProcessorCount();
+}
 
 }  // namespace
 
@@ -288,7 +291,7 @@ int CacheDatabase::endParts(std::vector<std::unique_ptr<GpxPart>>& parts, const 
 
 int CacheDatabase::readInParts(int descriptor, uint64_t size, const std::string& name) {
   if (size < parallelMinimumBytes_) return kReadInOnePiece;
-  const size_t readers = parallelReaders_ != 0 ? parallelReaders_ : readersFor(parallelParts_);
+  const size_t readers = readersFor(parallelReaders_, parallelParts_);
   if (readers < 2) return kReadInOnePiece;
   // Several parts per reader, each taken by the next reader free: a reader
   // slowed by other work on its processor takes fewer (tests ask for a
@@ -392,7 +395,7 @@ int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxBy
   std::unique_ptr<GpxByteSource> source = open();
   if (source == nullptr) return LoadOpenFailed;
   const uint64_t expected = source->expectedSize();
-  const size_t workers = readersFor(parallelParts_);
+  const size_t workers = readersFor(parallelReaders_, parallelParts_);
   if (expected >= parallelMinimumBytes_ && workers >= 2) {
     const int result = readStreamInParts(*source, name);
     if (result != kReadInOnePiece) return result;
@@ -410,7 +413,7 @@ int CacheDatabase::readDocumentInParts(const std::function<std::unique_ptr<GpxBy
 // read of a file in parts: each reader parses its part framed by the root's
 // namespace declarations, and any failure discards the parts.
 int CacheDatabase::readStreamInParts(GpxByteSource& source, const std::string& name) {
-  const size_t workers = readersFor(parallelParts_);
+  const size_t workers = readersFor(parallelReaders_, parallelParts_);
   const uint64_t expected = source.expectedSize();
   constexpr uint64_t kLargestPart = uint64_t{1} << 20;
   constexpr uint64_t kLongestUncutPart = uint64_t{8} << 20;

@@ -97,12 +97,7 @@ size_t nextTextMark(const char* p, size_t i, size_t n, uint64_t& controlBytes) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
                                        _mm_cmpeq_epi8(bytes, bracket));
-    // Bytes below 0x20 other than tab, line feed and carriage return.
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-    const __m128i allowed = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-    const unsigned control = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, low)));
+    const unsigned control = static_cast<unsigned>(_mm_movemask_epi8(xml_characters::controlBytes(bytes)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marks));
     // Control bytes are rare: no count (a library call without POPCNT) for
     // blocks without one.

@@ -3,6 +3,10 @@
 // text skipper (which drops only what expat takes as plain data).
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +20,17 @@ inline bool allowed(uint64_t c) {
 // A byte below 0x20 other than tab, line feed and carriage return: no XML
 // character, raw or as a reference.
 inline bool isControlByte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+#if defined(__SSE2__)
+// The control bytes of a block of sixteen, as a byte mask.
+inline __m128i controlBytes(__m128i bytes) {
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  const __m128i allowed =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+  return _mm_andnot_si128(allowed, low);
+}
+#endif
 
 // The decimal (or with `hex`, hexadecimal) digits of a character reference
 // from p[i] on, read up to p[limit]: where they end, and in `value` the
